@@ -1,0 +1,34 @@
+// norvalo-cli: the core of Norvalo without a display.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/AppLog.h"
+#include "cli/ParseCommand.h"
+
+namespace {
+constexpr const char* kUsage =
+    "usage: norvalo-cli COMMAND [OPTIONS]\n"
+    "\n"
+    "commands:\n"
+    "  parse [--safe] [--json] LOG   read a game log and print its sessions and competitions\n";
+}
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        (args.empty() ? std::cerr : std::cout) << kUsage;
+        return args.empty() ? 2 : 0;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    norvalo::CAppLog::GetInstance();
+    int status = 2;
+    if (command == "parse")
+        status = norvalo::RunParseCommand(args, std::cout, std::cerr);
+    else
+        std::cerr << "norvalo-cli: unknown command '" << command << "'\n" << kUsage;
+    norvalo::CAppLog::GetInstance().WriteLine(L"Application exit");
+    norvalo::CAppLog::DestroyInstance();
+    return status;
+}

@@ -1,0 +1,231 @@
+#pragma once
+// The records a parse run makes of the game's log: sessions, their competitions, every player's
+// result with the catch by species, and the join/leave entries of network games.
+//
+// A game owns its competitions, a competition its results and entries, a result its species
+// items. Players and countries live in the run's registries; lakes and fish in the catalogs.
+// Every other pointer is a plain, non-owning reference that is valid until the run's next reset.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "log/model/Catalogs.h"
+#include "log/model/Enumerations.h"
+#include "log/model/LogObject.h"
+#include "platform/LocalTime.h"
+
+namespace norvalo {
+
+class CGame;
+class CCompetition;
+class CLogResult;
+
+class CCountry : public CLogObject {
+public:
+    explicit CCountry(std::wstring tag);
+    std::wstring name;  // the tag without brackets, may be empty
+    std::wstring key;   // upper-cased name
+};
+
+class CPlayer : public CLogObject {
+public:
+    CPlayer(std::wstring name, std::wstring clanTag, CCountry* country);
+    std::wstring name;     // display name without tags
+    std::wstring clanTag;  // the latest leading clan tag seen for this name, may be empty
+    std::wstring key;      // lower-cased name
+    CCountry* country = nullptr;
+};
+
+class CLogResultItem : public CLogPosObject {
+public:
+    CFish* fish = nullptr;
+    std::int32_t totalWeight = 0;  // grams
+    std::int32_t biggest = 0;      // grams of the biggest single fish
+    std::int32_t count = 0;
+    CLogResult* result = nullptr;
+};
+
+// One player's species lines: in log order, and by species key.
+class CLogResultItemCollection {
+public:
+    // Throws CLogException when the species is already in the collection.
+    CLogResultItem* Add(CLogResult* result, CFish* fish, std::int32_t count, std::int32_t totalWeight,
+                        std::int32_t biggest, std::int32_t position);
+    CLogResultItem* Find(std::wstring_view fishKey) const;
+    const std::vector<std::unique_ptr<CLogResultItem>>& Items() const { return items_; }
+    size_t size() const { return items_.size(); }
+    // The item with the greatest single fish; the earlier item wins a tie.
+    CLogResultItem* biggestItem = nullptr;
+
+private:
+    std::vector<std::unique_ptr<CLogResultItem>> items_;
+    std::map<std::wstring, CLogResultItem*, std::less<>> byKey_;
+};
+
+class CLogResult : public CLogPosObject {
+public:
+    CPlayer* player = nullptr;
+    bool isLocal = false;
+    std::int32_t weight = 0;  // grams
+    std::int32_t place = 0;   // as logged; renumbered 1..n once the list is sorted
+    CCompetition* competition = nullptr;
+    bool disqualified = false;
+    CLogResultItemCollection items;
+};
+
+// A competition's results: in list order, and by the player's key.
+class CLogResultCollection {
+public:
+    // Returns the player's result, creating it when the player has none. Throws CLogException when
+    // `isLocal` is set and another result already holds the local mark; an existing result takes
+    // the mark when none is recorded yet.
+    CLogResult* Add(CCompetition* competition, CPlayer* player, std::int32_t place, std::int32_t weight,
+                    bool isLocal, bool disqualified, std::int32_t position);
+    CLogResult* Find(std::wstring_view playerKey) const;
+    const std::vector<std::unique_ptr<CLogResult>>& Results() const { return results_; }
+    size_t size() const { return results_.size(); }
+    // Not disqualified first in ascending logged place (equal places keep their list order), then
+    // the disqualified ones by name ignoring case; places become 1, 2, 3, ...
+    void SortAndRenumber();
+    CLogResult* localResult = nullptr;
+
+private:
+    std::vector<std::unique_ptr<CLogResult>> results_;
+    std::map<std::wstring, CLogResult*, std::less<>> byKey_;
+};
+
+class CPlayerEntry : public CLogPosObject {
+public:
+    enum Kind : std::int32_t { Joined = 0, Left = 1 };
+    std::int32_t kind = Joined;
+    std::wstring name;     // as written in the line, trimmed
+    CCompetition* competition = nullptr;
+    std::wstring address;  // dotted IPv4 address of a "joined" line, else empty
+};
+
+class CPlayerEntryList {
+public:
+    // "joined" (ignoring case) makes a Joined entry with the address; anything else a Left entry.
+    CPlayerEntry* Add(std::wstring name, CCompetition* competition, std::wstring_view action, std::wstring address,
+                      std::int32_t position);
+    const std::vector<std::unique_ptr<CPlayerEntry>>& Entries() const { return entries_; }
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::vector<std::unique_ptr<CPlayerEntry>> entries_;
+};
+
+// Players by lower-cased name. The run's registry owns its players; a competition's list refers
+// to registry players.
+class CPlayerCollection {
+public:
+    explicit CPlayerCollection(bool owns) : owns_(owns) {}
+    ~CPlayerCollection();
+    CPlayerCollection(const CPlayerCollection&) = delete;
+    CPlayerCollection& operator=(const CPlayerCollection&) = delete;
+
+    // An existing player (same lower-cased name) takes the clan tag given here.
+    CPlayer* GetOrAdd(std::wstring_view name, std::wstring_view clanTag, CCountry* country);
+    void Add(CPlayer* player);
+    CPlayer* Find(std::wstring_view key) const;
+    void Clear();
+    // Detaches the owned players, to be freed later by the caller.
+    std::vector<std::unique_ptr<CPlayer>> Release();
+    void SortByKey();
+    std::vector<CPlayer*> Players() const;
+    size_t size() const;
+
+private:
+    bool owns_;
+    mutable std::mutex lock_;
+    std::vector<CPlayer*> players_;
+    std::map<std::wstring, CPlayer*, std::less<>> byKey_;
+};
+
+class CCountryCollection {
+public:
+    CCountry* GetOrAdd(std::wstring_view tag);
+    CCountry* Find(std::wstring_view tag) const;
+    void Clear();
+    std::vector<std::unique_ptr<CCountry>> Release();
+    void SortByNameDescending();
+    std::vector<CCountry*> Countries() const;
+    size_t size() const;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::unique_ptr<CCountry>> countries_;
+    std::map<std::wstring, CCountry*, std::less<>> byKey_;
+};
+
+class CCompetition : public CLogPosObject {
+public:
+    CCompetition(CGame* game, CLake* lake, DateTime startTime);
+    EndStatus status = EndStatus::Aborted;
+    GameType gameType = GameType::Unknown;
+    CompetitionType competitionType = CompetitionType::Unknown;
+    Season season = Season::Unknown;
+    TimeOfDay timeOfDay = TimeOfDay::Unknown;
+    IceType iceType = IceType::Unknown;
+    Difficulty difficulty = Difficulty::Unknown;
+    CGame* game = nullptr;
+    CLake* lake = nullptr;
+    DateTime gameDateTime;  // inside the game world; cup and network games only
+    DateTime startTime;
+    std::int32_t acceleratedAtMinute = 0;
+    std::int32_t minutes = 0;
+    CLogResultCollection results;
+    CLogResult* biggestFishResult = nullptr;
+    CPlayerEntryList entries;
+    CPlayerCollection players{false};
+    bool inResults = false;
+    std::wstring teamPlayName;
+    bool inTeamPlay = false;
+};
+
+class CCompetitionList {
+public:
+    explicit CCompetitionList(bool owns) : owns_(owns) {}
+    ~CCompetitionList() { Clear(); }
+    CCompetitionList(const CCompetitionList&) = delete;
+    CCompetitionList& operator=(const CCompetitionList&) = delete;
+
+    void Append(CCompetition* competition) { items_.push_back(competition); }
+    void Clear();
+    const std::vector<CCompetition*>& Items() const { return items_; }
+    size_t size() const { return items_.size(); }
+    bool Owns() const { return owns_; }
+
+private:
+    bool owns_;
+    std::vector<CCompetition*> items_;
+};
+
+class CGame : public CLogPosObject {
+public:
+    EndStatus status = EndStatus::Aborted;
+    std::wstring version;
+    CCompetitionList competitions{true};
+    DateTime startTime;
+    DateTime endTime;
+    std::uint32_t playMinutes = 0;
+};
+
+class CGameList {
+public:
+    void Append(std::unique_ptr<CGame> game) { games_.push_back(std::move(game)); }
+    void Clear() { games_.clear(); }
+    std::vector<std::unique_ptr<CGame>> Release() { return std::exchange(games_, {}); }
+    const std::vector<std::unique_ptr<CGame>>& Games() const { return games_; }
+    size_t size() const { return games_.size(); }
+
+private:
+    std::vector<std::unique_ptr<CGame>> games_;
+};
+
+}  // namespace norvalo

@@ -1,0 +1,265 @@
+#include "log/parse/LogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "app/AppLog.h"
+#include "platform/CodePage.h"
+#include "platform/TextCase.h"
+
+namespace norvalo {
+
+namespace {
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+std::wstring SystemErrorText(int error) { return FromUtf8(std::strerror(error)); }
+
+std::optional<size_t> FindByte(const std::vector<char>& buffer, size_t from, size_t end, char byte) {
+    const void* found = std::memchr(buffer.data() + from, byte, end - from);
+    return found ? static_cast<const char*>(found) - buffer.data() : kNone;
+}
+}  // namespace
+
+CSK2LogFile::~CSK2LogFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool CSK2LogFile::Open(const std::filesystem::path& path) {
+    auto& log = CAppLog::GetInstance();
+    log.Print(L"Opening file: %s\n", path.wstring());
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    DropBuffer();
+    pushedBack_.reset();
+    lineNumber_ = lineNumberBase_;
+    try {
+        buffer_.assign(static_cast<size_t>(GetBufferSize()) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        log.PrintError(L"Could not allocate reading buffer for file: %s, OUT OF MEMORY!!!\n", path.wstring());
+        return false;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) != 0) error = errno;
+    if (fd >= 0 && error == 0 && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (error != 0) {
+        if (fd >= 0) ::close(fd);
+        std::vector<char>().swap(buffer_);
+        errorText_ = SystemErrorText(error);
+        log.Print(L"Could not open file: %s, %s\n", path.wstring(), errorText_);
+        return false;
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    fd_ = fd;
+    sizeAtOpen_ = static_cast<std::uint64_t>(info.st_size);
+    SetPositionLocked(0);
+    lastLineStart_ = 0;
+    errorText_.clear();
+    path_ = path;
+    return true;
+}
+
+std::uint64_t CSK2LogFile::Close() {
+    const std::uint64_t position = GetPosition();
+    if (fd_ < 0) return position;
+    ::close(fd_);
+    fd_ = -1;
+    SetPositionLocked(0);
+    sizeAtOpen_ = 0;
+    DropBuffer();
+    std::vector<char>().swap(buffer_);
+    pushedBack_.reset();
+    lastLine_.clear();
+    CAppLog::GetInstance().Print(L"File closed: %s\n", path_.wstring());
+    path_.clear();
+    return position;
+}
+
+bool CSK2LogFile::ReadLine(std::wstring& out) {
+    if (pushedBack_) {
+        out = std::move(*pushedBack_);
+        pushedBack_.reset();
+        lastLineStart_ = pushedBackStart_;
+        SetPositionLocked(GetPosition() + pushedBackBytes_);
+        lastLine_ = out;
+        return true;
+    }
+    out.clear();
+    if (fd_ < 0) return false;
+    const std::uint64_t start = GetPosition();
+    if (start >= sizeAtOpen_) return false;
+
+    std::uint64_t consumed = 0;
+    const ReadResult result = ReadRawLine(lineBytes_, consumed);
+    if (result == ReadResult::Error || consumed == 0) return false;
+    if (result == ReadResult::End && holdUnterminatedLine_) return false;
+
+    SetPositionLocked(start + consumed);
+    lastLineStart_ = start;
+    if (lineBytes_.size() > kMaxLineBytes) {
+        CAppLog::GetInstance().PrintWarning(L"%s [line %d] - %s\n", std::wstring(L"SK2 LOG"), lineNumber_ + 1,
+                                            std::wstring(L"Over-long line skipped"));
+        lineBytes_.clear();
+    }
+    const size_t zero = lineBytes_.find('\0');
+    DecodeWindows1252(std::string_view(lineBytes_).substr(0, zero), out);
+    const std::wstring_view trimmed = TrimView(out);
+    if (trimmed.size() != out.size()) out = std::wstring(trimmed);
+    ++lineNumber_;
+    lastLine_ = out;
+    return true;
+}
+
+bool CSK2LogFile::PeekLine(std::wstring& out) {
+    if (pushedBack_) {
+        out = *pushedBack_;
+        return true;
+    }
+    const std::uint64_t before = GetPosition();
+    if (!ReadLine(out)) return false;
+    pushedBack_ = out;
+    pushedBackBytes_ = GetPosition() - before;
+    pushedBackStart_ = lastLineStart_;
+    SetPositionLocked(before);
+    return true;
+}
+
+CSK2LogFile::ReadResult CSK2LogFile::ReadRawLine(std::string& bytes, std::uint64_t& consumed) {
+    bytes.clear();
+    consumed = 0;
+    auto gather = [&](size_t from, size_t to) {
+        const size_t room = bytes.size() <= kMaxLineBytes ? kMaxLineBytes + 1 - bytes.size() : 0;
+        bytes.append(buffer_.data() + from, std::min(to - from, room));
+        consumed += to - from;
+    };
+    for (;;) {
+        if (cursor_ == bufferEnd_) {
+            if (fd_ < 0) return ReadResult::Error;
+            const std::uint64_t remaining = sizeAtOpen_ > readOffset_ ? sizeAtOpen_ - readOffset_ : 0;
+            if (remaining == 0 || !FillBuffer()) return fd_ < 0 ? ReadResult::Error : ReadResult::End;
+        }
+        // A carriage return ends the line; only a buffer without one is searched for a line feed.
+        if (!nextCr_) nextCr_ = FindByte(buffer_, cursor_, bufferEnd_, '\r');
+        size_t terminator = *nextCr_;
+        if (terminator == kNone) {
+            if (!nextLf_) nextLf_ = FindByte(buffer_, cursor_, bufferEnd_, '\n');
+            terminator = *nextLf_;
+        }
+        if (terminator == kNone) {
+            gather(cursor_, bufferEnd_);
+            cursor_ = bufferEnd_;
+            continue;
+        }
+        gather(cursor_, terminator);
+        size_t skip = 1;
+        if (buffer_[terminator] == '\r' && terminator + 1 < bufferEnd_ && buffer_[terminator + 1] == '\n') skip = 2;
+        consumed += skip;
+        cursor_ = terminator + skip;
+        if (nextCr_ != kNone && *nextCr_ < cursor_) nextCr_.reset();
+        if (nextLf_ && *nextLf_ != kNone && *nextLf_ < cursor_) nextLf_.reset();
+        return ReadResult::Line;
+    }
+}
+
+bool CSK2LogFile::FillBuffer() {
+    DropBuffer();
+    const size_t capacity = buffer_.size() > 0 ? buffer_.size() - 1 : 0;
+    const std::uint64_t remaining = sizeAtOpen_ - readOffset_;
+    const size_t wanted = static_cast<size_t>(std::min<std::uint64_t>(capacity, remaining));
+    if (wanted == 0) return false;
+    ssize_t got;
+    do {
+        got = ::pread(fd_, buffer_.data(), wanted, static_cast<off_t>(readOffset_));
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        FailRead(errno);
+        return false;
+    }
+    if (got == 0) return false;  // the file shrank under us: what is gone is not read
+    readOffset_ += static_cast<std::uint64_t>(got);
+    bufferEnd_ = static_cast<size_t>(got);
+    buffer_[bufferEnd_] = '\0';
+    return true;
+}
+
+void CSK2LogFile::DropBuffer() {
+    cursor_ = bufferEnd_ = 0;
+    nextCr_.reset();
+    nextLf_.reset();
+}
+
+void CSK2LogFile::FailRead(int error) {
+    errorText_ = SystemErrorText(error);
+    CAppLog::GetInstance().Print(L"An error occured while reading file: %s, %s\n", path_.wstring(), errorText_);
+    Close();
+}
+
+std::uint64_t CSK2LogFile::GetPosition() const {
+    std::lock_guard guard(positionLock_);
+    return position_;
+}
+
+void CSK2LogFile::SetPositionLocked(std::uint64_t position) {
+    std::lock_guard guard(positionLock_);
+    position_ = position;
+}
+
+std::uint64_t CSK2LogFile::SetPosition(std::int64_t offset, Origin origin) {
+    std::int64_t target = offset;
+    int error = fd_ < 0 ? EBADF : 0;
+    if (!error && origin == Origin::End) {
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0)
+            error = errno;
+        else
+            target += info.st_size;
+    }
+    if (!error && target < 0) error = EINVAL;
+    if (error) {
+        errorText_ = SystemErrorText(error);
+        CAppLog::GetInstance().PrintError(L"Failed to set file position: %s, %s\n", path_.wstring(), errorText_);
+        return GetPosition();
+    }
+    DropBuffer();
+    pushedBack_.reset();
+    readOffset_ = static_cast<std::uint64_t>(target);
+    SetPositionLocked(readOffset_);
+    return readOffset_;
+}
+
+std::uint32_t CSK2LogFile::GetBufferSize() const {
+    std::lock_guard guard(bufferSizeLock_);
+    return bufferSize_;
+}
+
+void CSK2LogFile::SetBufferSize(std::uint32_t size) {
+    std::lock_guard guard(bufferSizeLock_);
+    bufferSize_ = std::clamp(size, kMinBufferSize, kMaxBufferSize);
+}
+
+std::optional<std::uint64_t> CSK2LogFile::Append(const std::filesystem::path& path, const std::wstring& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    const std::string bytes = EncodeWindows1252(text);
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    ::fsync(fd);
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    ::close(fd);
+    if (written != bytes.size() || end < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(end) - bytes.size();
+}
+
+}  // namespace norvalo

@@ -1,0 +1,100 @@
+#pragma once
+// Reads the game's log line by line through a large byte buffer, keeping the exact byte position of
+// what it has consumed so that a later run continues where this one stopped.
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvalo {
+
+class CSK2LogFile {
+public:
+    static constexpr std::uint32_t kDefaultBufferSize = 102400;
+    static constexpr std::uint32_t kMinBufferSize = 51200;
+    static constexpr std::uint32_t kMaxBufferSize = 5242880;
+    // No line of the game's comes near this; a longer one is consumed and returned empty.
+    static constexpr size_t kMaxLineBytes = 64 * 1024;
+
+    enum class Origin { Begin, End };
+
+    CSK2LogFile() = default;
+    ~CSK2LogFile();
+    CSK2LogFile(const CSK2LogFile&) = delete;
+    CSK2LogFile& operator=(const CSK2LogFile&) = delete;
+
+    // Opens an existing file; reading stops at the size it has now.
+    bool Open(const std::filesystem::path& path);
+    // Returns the position as it was before closing.
+    std::uint64_t Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // The next line, decoded from Windows-1252 and trimmed; false at the end or on a read error.
+    bool ReadLine(std::wstring& out);
+    // The next line without consuming it; the following ReadLine returns it again.
+    bool PeekLine(std::wstring& out);
+
+    std::uint64_t GetPosition() const;
+    // Moves the reading position; returns the new offset (not meaningful after a failure).
+    std::uint64_t SetPosition(std::int64_t offset, Origin origin);
+    std::uint32_t GetBufferSize() const;
+    // Clamped to 51200..5242880; applies from the next Open.
+    void SetBufferSize(std::uint32_t size);
+
+    // A continue run follows a file the game is still writing: a last line without its line end
+    // is left for the next run (ReadLine reports the end, the position stays before it).
+    void SetHoldUnterminatedLine(bool hold) { holdUnterminatedLine_ = hold; }
+
+    // Writes `text` (in Windows-1252) at the end of the file at `path`, without disturbing an open
+    // reader. Returns the offset where the text starts, or nothing when the file cannot be written.
+    static std::optional<std::uint64_t> Append(const std::filesystem::path& path, const std::wstring& text);
+
+    int LineNumber() const { return lineNumber_; }
+    // Lines before the position a run starts from; Open starts counting from it.
+    void SetLineNumberBase(int lines) { lineNumberBase_ = lines; }
+    // The byte offset at which the last returned line started.
+    std::uint64_t LastLineStart() const { return lastLineStart_; }
+    const std::wstring& LastLine() const { return lastLine_; }
+    const std::wstring& ErrorText() const { return errorText_; }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    enum class ReadResult { Line, End, Error };
+    ReadResult ReadRawLine(std::string& bytes, std::uint64_t& consumed);
+    bool FillBuffer();
+    void DropBuffer();
+    void SetPositionLocked(std::uint64_t position);
+    void FailRead(int error);
+
+    int fd_ = -1;
+    std::filesystem::path path_;
+    std::uint64_t position_ = 0;     // bytes consumed, terminators included
+    std::uint64_t readOffset_ = 0;   // file offset of the next byte to read into the buffer
+    std::uint64_t sizeAtOpen_ = 0;
+    std::uint64_t lastLineStart_ = 0;
+    int lineNumber_ = 0;
+    int lineNumberBase_ = 0;
+    std::wstring errorText_;
+    std::wstring lastLine_;
+    bool holdUnterminatedLine_ = false;
+
+    std::vector<char> buffer_;
+    size_t cursor_ = 0;     // first unread byte in buffer_
+    size_t bufferEnd_ = 0;  // one past the last byte read into buffer_
+    // Where the next CR / LF lies in the unread bytes (npos: none left in this buffer; unset: not searched).
+    std::optional<size_t> nextCr_;
+    std::optional<size_t> nextLf_;
+
+    std::optional<std::wstring> pushedBack_;
+    std::uint64_t pushedBackBytes_ = 0;
+    std::uint64_t pushedBackStart_ = 0;
+
+    mutable std::mutex positionLock_;
+    mutable std::mutex bufferSizeLock_;
+    std::uint32_t bufferSize_ = kDefaultBufferSize;
+    std::string lineBytes_;  // reused between lines
+};
+
+}  // namespace norvalo

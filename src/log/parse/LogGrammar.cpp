@@ -1,0 +1,221 @@
+#include "log/parse/LogGrammar.h"
+
+#include <vector>
+
+#include "app/AppLog.h"
+#include "log/model/LogException.h"
+#include "platform/TextCase.h"
+
+namespace norvalo {
+
+namespace {
+// The expressions exactly as the game's lines require them; all case-insensitive, whole line.
+constexpr const wchar_t* kPatternTexts[] = {
+    LR"(-{10,}+\s+?NEW\s+?GAME\s+?STARTS\s+?\(v(.*?)\)\s*?\[([\d\.,: ]+)\]\s*?-{10,}+)",
+    LR"(new\s*?(.*?)\s*?competition\s+?started:\s*?(.+?)\.?\s*?\((.+?)\)\s*?\[([\d\.,: ]+)\])",
+    LR"(Practice\s+?ended\s*?\((\d{1,10})\s*?min\))",
+    LR"(Competition\s+?aborted\s*?\((\d{1,10})\s*?min\))",
+    LR"(Competition\s+?accelerated\.{1,5}\s*?\((\d{1,10})\s*?min\))",
+    LR"(Competition\s+?finished\.\s*?Results:)",
+    LR"(\s*?(\*?)(\d{1,3})\.\s*(.+?)\s*?(\d{1,10})\s*?g\s*?(\(disq\))?)",
+    LR"(\s*(.+)\s*:)",
+    LR"(\s*([\. \w\d-]+?)\s+?Lukumäärä:\s*?(\d{1,5})\s+?Yhteispaino:\s*?(\d{1,10})\s+?\(Suurin:\s*?(\d{1,10})\s*?g\))",
+    LR"(\s*(.+)\s+([\. \w]+?)\s+(\d{1,10})\s*g)",
+    LR"(GAME\s+?EXIT\.\s*?Play\s+?time:\s*?(\d{1,10})\s*?min\.\s*?Total\s+?competitions:\s*?(\d{1,10})\s*?\[([\d\.,: ]+)\])",
+    LR"(<?--?>?\s+?(.*?)\s+?(joined|left)\s+?the\s+?game(\s*?\(ip\:\s*?\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3}\))?\.?\s*?\[([\d\.,: ]+)\])",
+    LR"(New\s*?teamplay\s*?started\s*?\[(.*?)\]\s*?\[(\d{1,2}\.\d{1,2}\.\d{4}\s+?\d{1,2}\:\d{1,2}\:\d{1,2})\])",
+    LR"(TeamPlay\s*?ended\s*?\[(.*?)\]\s*?\[(\d{1,2}\.\d{1,2}\.\d{4}\s+?\d{1,2}\:\d{1,2}\:\d{1,2})\])",
+};
+static_assert(std::size(kPatternTexts) == static_cast<size_t>(LinePattern::Count));
+
+constexpr auto kFlags = boost::regex_constants::perl | boost::regex_constants::icase;
+
+template <typename Results>
+std::wstring TrimmedGroup(const Results& match, int index) {
+    if (index >= static_cast<int>(match.size()) || !match[index].matched) return {};
+    return Trim(std::wstring_view(&*match[index].first, static_cast<size_t>(match[index].length())));
+}
+
+template <typename Results>
+bool MatchWhole(const std::wstring& text, Results& results, const CLogRegex& regex) {
+    try {
+        return boost::regex_match(text, results, regex);
+    } catch (const std::runtime_error& error) {
+        // Boost gives up on pathological backtracking; such a line is no line of the game's.
+        CAppLog::GetInstance().PrintWarning(L"%s - %s: \"%s\"\n", std::wstring(L"SK2 LOG"),
+                                            std::wstring(L"Line too complex to match"), text.substr(0, 200));
+        return false;
+    }
+}
+
+// Splits like strtok: runs of "/" are one separator, leading and trailing ones make no field.
+std::vector<std::wstring> SplitFields(std::wstring_view text) {
+    std::vector<std::wstring> fields;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && text[pos] == L'/') ++pos;
+        if (pos >= text.size()) break;
+        const size_t end = std::min(text.find(L'/', pos), text.size());
+        fields.push_back(Trim(text.substr(pos, end - pos)));
+        pos = end;
+    }
+    return fields;
+}
+
+Season SeasonOfMonth(int month) {
+    if (month >= 9 && month <= 12) return Season::Autumn;
+    if (month == 1 || month == 2) return Season::Winter;
+    return Season::Spring;
+}
+
+TimeOfDay TimeOfDayOf(int hour, int minute) {
+    if (hour >= 8 && hour <= 11) return TimeOfDay::Morning;
+    if (hour >= 12 && hour <= 15) return TimeOfDay::Day;
+    if (hour >= 16 && hour <= 18) return minute < 30 ? TimeOfDay::Evening : TimeOfDay::Night;
+    return TimeOfDay::Night;
+}
+}  // namespace
+
+CLogGrammar::CLogGrammar()
+    : timestamp_(LR"((\d{1,2})\.(\d{1,2})\.(\d{1,4}) (\d{1,2}):(\d{1,2}))", kFlags),
+      gameDateTime_(LR"((\d{1,2})\.(\d{1,2})\.?\s+?(\d{1,2}):(\d{1,2}))", kFlags) {
+    for (size_t i = 0; i < patterns_.size(); ++i) patterns_[i].assign(kPatternTexts[i], kFlags);
+}
+
+bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
+    return MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)]);
+}
+
+std::wstring CLogGrammar::Group(int index) const { return TrimmedGroup(match_, index); }
+
+DateTime CLogGrammar::ParseTimestamp(std::wstring_view text) {
+    const std::wstring trimmed = Trim(text);
+    if (MatchWhole(trimmed, partMatch_, timestamp_)) {
+        const auto value = DateTime::FromParts(ScanInt(TrimmedGroup(partMatch_, 3)), ScanInt(TrimmedGroup(partMatch_, 2)),
+                                               ScanInt(TrimmedGroup(partMatch_, 1)), ScanInt(TrimmedGroup(partMatch_, 4)),
+                                               ScanInt(TrimmedGroup(partMatch_, 5)));
+        if (value) return *value;
+    }
+    throw CLogException(L"Virheellinen aika");
+}
+
+DateTime CLogGrammar::ParseGameDateTime(std::wstring_view text, int currentYear) {
+    const std::wstring trimmed = Trim(text);
+    if (MatchWhole(trimmed, partMatch_, gameDateTime_)) {
+        const auto value = DateTime::FromParts(currentYear, ScanInt(TrimmedGroup(partMatch_, 2)),
+                                               ScanInt(TrimmedGroup(partMatch_, 1)), ScanInt(TrimmedGroup(partMatch_, 3)),
+                                               ScanInt(TrimmedGroup(partMatch_, 4)));
+        if (value) return *value;
+    }
+    throw CLogException(L"Virheellinen päivämäärä/aika pelin tiedoissa");
+}
+
+StartData CLogGrammar::ParseStartData(GameType gameType, std::wstring_view text, int currentYear) {
+    const auto fields = SplitFields(text);
+    if (fields.size() != 5) throw CLogException(L"Virheelliset pelin tiedot. Väärä kenttien lukumäärä");
+    StartData data;
+    switch (gameType) {
+        case GameType::Practice:
+            data.season = ParseSeason(fields[1]);
+            data.timeOfDay = ParseTimeOfDay(fields[2]);
+            data.competitionType = CompetitionType::Normal;
+            break;
+        case GameType::SinglePlayer:
+            data.minutes = ScanInt(fields[0]);
+            data.season = ParseSeason(fields[1]);
+            data.timeOfDay = ParseTimeOfDay(fields[2]);
+            data.competitionType = ParseCompetitionType(fields[3]);
+            break;
+        case GameType::Cup:
+        case GameType::LanClient:
+        case GameType::LanServer:
+            data.gameDateTime = ParseGameDateTime(fields[0], currentYear);
+            data.season = SeasonOfMonth(data.gameDateTime.month);
+            data.timeOfDay = TimeOfDayOf(data.gameDateTime.hour, data.gameDateTime.minute);
+            data.minutes = ScanInt(fields[1]);
+            data.difficulty = ParseDifficulty(fields[2]);
+            data.competitionType = ParseCompetitionType(fields[3]);
+            break;
+        case GameType::Unknown:
+            break;
+    }
+    data.iceType = ParseIceType(fields[4]);
+    return data;
+}
+
+std::int32_t ScanInt(std::wstring_view text) { return static_cast<std::int32_t>(ScanUnsigned(text)); }
+
+std::uint32_t ScanUnsigned(std::wstring_view text) {
+    size_t pos = 0;
+    while (pos < text.size() && IsTrimSpace(text[pos])) ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == L'+' || text[pos] == L'-')) negative = text[pos++] == L'-';
+    std::uint32_t value = 0;
+    for (; pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9'; ++pos)
+        value = value * 10u + static_cast<std::uint32_t>(text[pos] - L'0');
+    return negative ? 0u - value : value;
+}
+
+std::wstring StripArrow(std::wstring_view text) {
+    std::wstring_view rest = text;
+    while (!rest.empty() && IsTrimSpace(rest.front())) rest.remove_prefix(1);
+    if (rest.starts_with(L"<-")) {
+        rest.remove_prefix(2);
+        while (!rest.empty() && IsTrimSpace(rest.front())) rest.remove_prefix(1);
+    }
+    return std::wstring(rest);
+}
+
+PlayerNameParts SplitPlayerName(std::wstring_view text) {
+    PlayerNameParts parts;
+    std::wstring name = TrimRight(StripArrow(text));
+
+    bool leadingTag = false;
+    if (name.size() > 1 && name.front() == L'[' && name.find(L']') != std::wstring::npos) {
+        leadingTag = true;
+        size_t close = name.find(L']');
+        if (close + 1 < name.size() && name[close + 1] == L']') ++close;
+        parts.clanTag = Trim(std::wstring_view(name).substr(1, close - 1));
+        name = Trim(std::wstring_view(name).substr(close + 1));
+    }
+    const bool emptyClanTag = leadingTag && parts.clanTag.empty();
+
+    bool trailingTag = false;
+    if (!name.empty() && name.back() == L']' && name.find(L'[') != std::wstring::npos) {
+        trailingTag = true;
+        size_t open = name.rfind(L'[');
+        if (open > 0 && name[open - 1] == L'[') --open;
+        parts.countryTag = Trim(std::wstring_view(name).substr(open + 1, name.size() - 1 - (open + 1)));
+        name = Trim(std::wstring_view(name).substr(0, open));
+    }
+    const bool emptyCountryTag = trailingTag && parts.countryTag.empty();
+
+    if (name.empty()) {
+        if (!parts.clanTag.empty()) {
+            name = L"[" + parts.clanTag + L"]";
+            parts.clanTag.clear();
+        } else if (!parts.countryTag.empty()) {
+            name = L"[" + parts.countryTag + L"]";
+            parts.countryTag.clear();
+        }
+    }
+    if (emptyClanTag) name = L"[]" + name;
+    if (emptyCountryTag) name += L"[]";
+    parts.name = StripArrow(name);
+    return parts;
+}
+
+std::wstring AddressFromGroup(std::wstring_view group) {
+    const std::wstring_view trimmed = TrimView(group);
+    const size_t firstDigit = trimmed.find_first_of(L"0123456789");
+    if (trimmed.empty() || firstDigit == std::wstring_view::npos) return {};
+    return std::wstring(trimmed.substr(firstDigit, trimmed.size() - 1 - firstDigit));
+}
+
+bool IsCupAnnouncement(std::wstring_view line) {
+    return EqualsIgnoreCase(line, L"Medium cup is open!") || EqualsIgnoreCase(line, L"Hard cup is open!");
+}
+
+bool IsBiggestFishHeader(std::wstring_view line) { return EqualsIgnoreCase(line, L"Isoin kala:"); }
+
+}  // namespace norvalo

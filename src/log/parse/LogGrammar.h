@@ -1,0 +1,95 @@
+#pragma once
+// The lines of the game's log that we understand, each recognised by one case-insensitive
+// regular expression matched against the whole (already trimmed) line.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "log/model/Enumerations.h"
+#include "log/parse/WordRegexTraits.h"
+#include "platform/LocalTime.h"
+
+namespace norvalo {
+
+enum class LinePattern {
+    SessionStart,          // 1 version, 2 timestamp
+    CompetitionStart,      // 1 game type, 2 lake, 3 start data, 4 timestamp
+    PracticeEnd,           // 1 minutes
+    CompetitionAborted,    // 1 minutes
+    CompetitionAccelerated,// 1 minute of acceleration
+    ResultsHeader,
+    ResultLine,            // 1 local mark, 2 place, 3 player, 4 grams, 5 disqualification mark
+    IndividualHeader,      // 1 player, "Omat kalat" or "Isoin kala"
+    SpeciesLine,           // 1 species, 2 count, 3 total grams, 4 biggest grams
+    BiggestFishLine,       // 1 player, 2 species, 3 grams
+    SessionEnd,            // 1 play minutes, 2 competition count, 3 timestamp
+    JoinOrLeave,           // 1 player, 2 "joined"/"left", 3 address part, 4 timestamp
+    TeamPlayStartMarker,   // 1 team play name, 2 date-time
+    TeamPlayEndMarker,     // 1 team play name, 2 date-time
+    Count
+};
+
+// The start data of a competition, taken apart by game type.
+struct StartData {
+    std::int32_t minutes = 0;
+    CompetitionType competitionType = CompetitionType::Unknown;
+    Season season = Season::Unknown;
+    TimeOfDay timeOfDay = TimeOfDay::Unknown;
+    Difficulty difficulty = Difficulty::Unknown;
+    IceType iceType = IceType::Unknown;
+    DateTime gameDateTime;  // cup and network games
+};
+
+// A player text split into its leading clan tag, name and trailing country tag.
+struct PlayerNameParts {
+    std::wstring clanTag;
+    std::wstring name;
+    std::wstring countryTag;
+};
+
+class CLogGrammar {
+public:
+    CLogGrammar();
+
+    // Whole-line match; on success the groups of this match are available through Group().
+    // A line too complex for the matcher counts as not matching.
+    bool Match(LinePattern pattern, const std::wstring& line);
+    // The captured group (1-based) of the last successful match, trimmed; empty when it did not take part.
+    std::wstring Group(int index) const;
+    bool GroupEmpty(int index) const { return Group(index).empty(); }
+
+    // "dd.mm.yyyy hh:mm" -> local date-time; throws CLogException "Virheellinen aika".
+    DateTime ParseTimestamp(std::wstring_view text);
+    // Fields of the start data for the game type; throws CLogException with the field's message.
+    StartData ParseStartData(GameType gameType, std::wstring_view text, int currentYear);
+
+private:
+    DateTime ParseGameDateTime(std::wstring_view text, int currentYear);
+
+    std::array<CLogRegex, static_cast<size_t>(LinePattern::Count)> patterns_;
+    CLogRegex timestamp_;
+    CLogRegex gameDateTime_;
+    boost::match_results<std::wstring::const_iterator> match_;
+    boost::match_results<std::wstring::const_iterator> partMatch_;
+};
+
+// Helpers for captured groups.
+// A plain decimal scan as "%d" does it: optional sign, leading digits, 0 when there are none.
+// Values beyond 32 bits wrap around.
+std::int32_t ScanInt(std::wstring_view text);
+std::uint32_t ScanUnsigned(std::wstring_view text);
+
+// Removes a leading "<-" (the arrow of the game's player lists), with the blanks around it.
+std::wstring StripArrow(std::wstring_view text);
+// Splits "[clan] name [country]" as the game writes players.
+PlayerNameParts SplitPlayerName(std::wstring_view text);
+// The dotted address from the address part of a join line, "(ip: 10.0.0.5)".
+std::wstring AddressFromGroup(std::wstring_view group);
+// True for the lines "Medium cup is open!" and "Hard cup is open!".
+bool IsCupAnnouncement(std::wstring_view line);
+// True for the line "Isoin kala:" (the biggest-fish section).
+bool IsBiggestFishHeader(std::wstring_view line);
+
+}  // namespace norvalo

@@ -1,0 +1,87 @@
+#pragma once
+// The line-by-line work of a parse run, in its two modes:
+// - strict: a state machine that knows which line must come next; a line out of order fails the run;
+// - lenient: every line is classified on its own; a line out of order is logged and skipped.
+// Only the run (CParseThread) creates it.
+#include <string>
+
+#include "log/parse/LogGrammar.h"
+#include "log/parse/ParseThread.h"
+
+namespace norvalo {
+
+class CLogLineParser {
+public:
+    enum class Mode { Strict, Lenient };
+    CLogLineParser(CParseThread& run, Mode mode, bool onWorker);
+
+    // Parses to the end of the log. A full run (on the worker) ends with Finish(false); a fatal
+    // problem ends any run with Finish(true).
+    void Run();
+
+private:
+    enum State { OutsideSession = 0, ExpectCompetition = 1, PracticeRunning = 2, AbortPending = 3,
+                 CompetitionRunning = 5, ResultLines = 6, ExpectHeader = 7, SpeciesLines = 8, BiggestFish = 9 };
+    enum class Step { Next, Again, Stop };
+
+    // Thrown to end the run after the error fields are set.
+    struct FatalError {};
+
+    void RunStrict();
+    void RunLenient();
+    bool NextLine(std::wstring& line);
+    bool CancelRequested() const;
+
+    // Strict mode: the state's own rule; returns whether the same line is to be handled again.
+    Step ApplyStateRule(const std::wstring& line);
+    Step LookAheadAfterCompetitionStart(std::wstring& line);
+    // The end of the log reached inside a step: a full run ends here.
+    void Finish();
+    // Lenient mode: the first step that takes the line.
+    bool TryLenientSteps(const std::wstring& line);
+
+    // Sessions, competitions and markers.
+    void OnSessionStart();
+    void OnSessionEnd();
+    bool OnCompetitionStart();  // false when the line was skipped
+    void OnTeamPlayStartMarker();
+    void OnTeamPlayEndMarker();
+    void OnPracticeEnd();
+    void OnAborted();
+    void OnAccelerated();
+    void OnResultsHeader();
+    void CompleteCompetition();
+    void CompleteFinishedCompetition();
+
+    // Results.
+    void OnResultLine();
+    bool OnIndividualHeader();  // false when the lenient mode declines "Isoin kala"
+    void OnSpeciesLine();
+    void OnBiggestFishStrict(const std::wstring& line, bool matched);
+    void OnBiggestFishHeaderLenient();
+    CLogResult* FindResultByPlayerText(const std::wstring& text) const;
+
+    // Diagnostics.
+    void Info(const std::wstring& message, const std::wstring& line);
+    void Error(const std::wstring& message, const std::wstring& line);
+    [[noreturn]] void Fatal(const std::wstring& finnishText, const std::wstring& line);
+    // Strict mode gives the cause after the text ("%s: %s"), the lenient mode the text alone.
+    std::wstring WithCause(const std::wstring& finnishText, const std::wstring& cause) const;
+
+    bool IsStrict() const { return mode_ == Mode::Strict; }
+    std::int32_t LineNumber() const { return run_.file_.LineNumber(); }
+
+    template <typename Call>
+    void Raise(Call&& call) {
+        run_.Notify([&](ILogListener& listener) { call(listener, onWorker_); });
+    }
+
+    CParseThread& run_;
+    CLogGrammar& grammar_;
+    Mode mode_;
+    bool onWorker_;
+    std::wstring line_;  // the line being handled
+    int currentYear_;
+};
+
+}  // namespace norvalo

@@ -1,0 +1,144 @@
+#pragma once
+// A parse run: reads the game's log from the start on a worker thread (a full run) or from where
+// the last run stopped on the calling thread (a continue run), builds the records, and tells its
+// listeners what it found. The run owns every record until its next reset.
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <boost/thread/thread.hpp>
+
+#include "log/model/ListenerImpl.h"
+#include "log/model/LogRecords.h"
+#include "log/parse/LogFile.h"
+#include "log/parse/LogListener.h"
+#include "platform/EventChannel.h"
+
+namespace norvalo {
+
+class CLogGrammar;
+class CLogLineParser;
+
+class CParseThread : public CListenerImpl<ILogListener> {
+public:
+    // `channel` reaches the UI thread: records that a failing worker discards are freed there,
+    // after the windows have heard that the log was cleared.
+    explicit CParseThread(IEventChannel& channel);
+    ~CParseThread();
+    CParseThread(const CParseThread&) = delete;
+    CParseThread& operator=(const CParseThread&) = delete;
+
+    // Starts a full run on a worker thread; `safeParsing` selects the lenient parser.
+    bool Start(const std::filesystem::path& path, bool safeParsing);
+    // Parses, on the calling thread and leniently, what was appended since the last run.
+    bool Continue();
+    // Deletes the records and clears the run.
+    void Reset();
+    // Ends a run (called by the worker at the end of the log and by the parsers on a fatal error).
+    void Finish(bool failed);
+    // Stops a running full run and waits for its worker. Does nothing when no run is in progress.
+    void Cancel();
+    // Waits for the worker of a full run to end by itself.
+    void WaitForWorker();
+
+    // Team play marker lines in the game's log.
+    static std::wstring BuildTeamPlayStartMarker(const CCompetition& competition, const std::wstring& name);
+    static std::wstring BuildTeamPlayEndMarker(const std::wstring& name, const DateTime& endTime);
+    // A team play starts: if the current competition is a network game not yet in its results,
+    // its start marker is written at once and the competition joins the team play.
+    void StartTeamPlay(const std::wstring& name);
+    // Writes the end marker (when a start marker was written or read) and clears the team play state.
+    void EndTeamPlay(std::optional<DateTime> endTime);
+
+    // Read access for the windows.
+    const CGameList& Games() const { return games_; }
+    CPlayerCollection& Players() { return players_; }
+    CCountryCollection& Countries() { return countries_; }
+    CLakeCollection& Lakes() { return lakes_; }
+    CFishCollection& Fishes() { return fishes_; }
+    std::int32_t CompetitionCount() const { return competitionCount_; }
+    std::int32_t GameCount() const { return gameCount_; }
+    std::int32_t TotalMinutes() const { return totalMinutes_; }
+    const std::wstring& ErrorText() const { return errorText_; }
+    const std::wstring& ErrorLine() const { return errorLine_; }
+    std::int32_t ErrorLineNumber() const { return errorLineNumber_; }
+    bool IsRunning() const { return running_; }
+    bool IsContinuing() const { return continuing_; }
+    std::uint64_t SavedPosition() const { return savedPosition_; }
+    const std::filesystem::path& LogPath() const { return logPath_; }
+    int ParserState() const { return parserState_; }
+    CCompetition* LastCompetition() const { return lastCompetition_; }
+    CCompetition* CurrentCompetition() const { return currentCompetition_; }
+    bool IsTeamPlayActive() const { return teamPlayActive_; }
+    bool IsTeamPlayMarked() const { return teamPlayMarked_; }
+    const std::wstring& TeamPlayName() const { return teamPlayName_; }
+    CSK2LogFile& File() { return file_; }
+    // Grows with every reset; a posted event from an older generation names deleted records.
+    std::uint64_t Generation() const { return generation_; }
+
+private:
+    friend class CLogLineParser;
+
+    void WorkerBody(bool safeParsing);
+    void CancelledOnWorker();
+    void FinishSorts();
+    void JoinWorker();
+    bool OnWorkerThread() const;
+    void AppendMarker(const std::wstring& marker);
+
+    // Raising events to the listeners.
+    void RaiseLogCleared();
+    void RaiseParseFinished(bool failed);
+
+    IEventChannel& channel_;
+    CGameList games_;
+    std::atomic<bool> running_{false};
+    std::filesystem::path logPath_;
+    std::wstring errorText_;
+    std::wstring errorLine_;
+    std::int32_t errorLineNumber_ = -1;
+    int parserState_ = 0;
+    boost::thread worker_;
+    std::mutex workerStartGate_;
+    CSK2LogFile file_;
+    std::uint64_t savedPosition_ = 0;
+    std::int32_t savedLineNumber_ = 0;  // lines before savedPosition, so continue runs number lines as the file does
+    CLakeCollection lakes_;
+    CFishCollection fishes_;
+    CPlayerCollection players_{true};
+    CCountryCollection countries_;
+    std::atomic<std::int32_t> competitionCount_{0};
+    std::atomic<std::int32_t> gameCount_{0};
+    std::atomic<std::int32_t> totalMinutes_{0};
+    CCompetition* lastCompetition_ = nullptr;
+    bool continuing_ = false;
+    bool teamPlayActive_ = false;
+    std::wstring teamPlayName_;
+    bool teamPlayMarked_ = false;
+    CGame* currentGame_ = nullptr;
+    CCompetition* currentCompetition_ = nullptr;
+    CLogResult* currentResult_ = nullptr;
+    // Byte offsets of marker lines this run appended while unread lines lay before them; the
+    // reader skips them when it gets there (their effect is already in the run's state).
+    std::set<std::uint64_t> appendedMarkerLines_;
+    std::unique_ptr<CLogGrammar> grammar_;
+    std::atomic<std::uint64_t> generation_{0};
+};
+
+// The main window's handle on the one parse run.
+class CLogParser {
+public:
+    explicit CLogParser(IEventChannel& channel) : run_(std::make_unique<CParseThread>(channel)) {}
+    CParseThread& Run() { return *run_; }
+    void Cancel() { run_->Cancel(); }
+
+private:
+    std::unique_ptr<CParseThread> run_;
+};
+
+}  // namespace norvalo

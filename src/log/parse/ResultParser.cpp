@@ -1,0 +1,144 @@
+// The results section of a competition: the results list, every player's catch by species and the
+// biggest fish.
+#include "log/model/LogException.h"
+#include "log/parse/LogLineParser.h"
+#include "platform/TextCase.h"
+
+namespace norvalo {
+
+namespace {
+const wchar_t* const kResultWithoutCompetition = L"Pelaajan tulosmerkintä löytyi ilman vastaavaa pelin aloitusmerkintää";
+}
+
+void CLogLineParser::OnResultLine() {
+    CCompetition* competition = run_.currentCompetition_;
+    if (!competition) {
+        if (IsStrict()) Fatal(kResultWithoutCompetition, line_);
+        Error(L"Player result entry found without matching competition start entry", line_);
+        return;
+    }
+    if (!IsStrict() && competition->status != EndStatus::Normal) {
+        Error(L"Player result entry found without matching \"Competition finished. Results:\" entry", line_);
+        return;
+    }
+    const PlayerNameParts parts = SplitPlayerName(grammar_.Group(3));
+    CCountry* country = run_.countries_.GetOrAdd(parts.countryTag);
+    const std::int32_t place = ScanInt(grammar_.Group(2));
+    const std::int32_t weight = ScanInt(grammar_.Group(4));
+    const bool isLocal = !grammar_.GroupEmpty(1);
+    const bool disqualified = !grammar_.GroupEmpty(5);
+    CPlayer* player = run_.players_.GetOrAdd(parts.name, parts.clanTag, country);
+    CLogResult* result = nullptr;
+    try {
+        result = competition->results.Add(competition, player, place, weight, isLocal, disqualified, LineNumber());
+    } catch (const CLogException&) {
+        Error(L"A local player results already exists (duplicate local mark in results?)", line_);
+        Fatal(L"Oman pelaajan tulokset esiintyvät jo pelin tuloslistauksessa (Oma pelaaja merkattu kahteen "
+              L"kertaan tuloslisassa?)",
+              line_);
+    }
+    run_.currentResult_ = result;
+    competition->players.Add(player);
+}
+
+bool CLogLineParser::OnIndividualHeader() {
+    const std::wstring group = grammar_.Group(1);
+    if (!IsStrict() && EqualsIgnoreCase(group, L"Isoin kala")) return false;
+    CCompetition* competition = run_.currentCompetition_;
+    if (!competition) {
+        if (IsStrict()) Fatal(kResultWithoutCompetition, line_);
+        Info(L"Player name entry of individual results found without matching competition start entry", line_);
+        return true;
+    }
+    if (!IsStrict() && competition->status != EndStatus::Normal) {
+        Error(L"Player name entry of individual results found without matching \"Competition finished. Results:\" "
+              L"entry",
+              line_);
+        return true;
+    }
+    CLogResult* result = nullptr;
+    if (EqualsIgnoreCase(group, L"Omat kalat")) {
+        result = competition->results.localResult;
+        if (!result) {
+            Error(L"The results of local player found without local player entry in competition results", line_);
+            Fatal(L"Pelaajan henkilökohtaisten tulosten aloitusmerkintä löytyi ilman vastaavaa pelaajan "
+                  L"tulosmerkintää",
+                  line_);
+        }
+    } else {
+        result = FindResultByPlayerText(group);
+        if (!result) {
+            Error(L"Player not found: " + group, line_);
+            Fatal(WithCause(L"Pelaajaa ei löytynyt", group), line_);
+        }
+    }
+    run_.currentResult_ = result;
+    return true;
+}
+
+void CLogLineParser::OnSpeciesLine() {
+    CCompetition* competition = run_.currentCompetition_;
+    if (!competition) {
+        if (IsStrict()) Fatal(kResultWithoutCompetition, line_);
+        Error(L"Player individual result found without matching competition start entry", line_);
+        return;
+    }
+    CLogResult* result = run_.currentResult_;
+    if (!IsStrict()) {
+        if (!result) {
+            Info(L"Player individual result found without matching player game result entry", line_);
+            return;
+        }
+        if (competition->status != EndStatus::Normal) {
+            Error(L"Player individual result found without matching \"Competition finished. Results:\" entry", line_);
+            return;
+        }
+    } else if (!result) {
+        Fatal(kResultWithoutCompetition, line_);
+    }
+    const std::wstring species = grammar_.Group(1);
+    CFish* fish = run_.fishes_.FindOrAdd(species, L"", true);
+    if (!fish) {
+        Error(L"Unknown species: " + species, line_);
+        Fatal(L"Tuntematon kalalaji: " + species, line_);
+    }
+    try {
+        result->items.Add(result, fish, ScanInt(grammar_.Group(2)), ScanInt(grammar_.Group(3)),
+                          ScanInt(grammar_.Group(4)), LineNumber());
+    } catch (const CLogException&) {
+        Error(L"The specified species already exists in player results: " + species, line_);
+        Fatal(WithCause(L"Kyseisen kalalajin tulokset esiintyvät jo pelaajan tuloksissa", species), line_);
+    }
+}
+
+void CLogLineParser::OnBiggestFishStrict(const std::wstring& line, bool matched) {
+    CCompetition* competition = run_.currentCompetition_;
+    if (!competition)
+        Fatal(L"Pelaajan henkilökohtaisten tulosten merkintä löytyi ilman pelin aloitusmerkintää", line);
+    if (matched)
+        if (CLogResult* result = FindResultByPlayerText(grammar_.Group(1))) competition->biggestFishResult = result;
+    CompleteCompetition();
+}
+
+void CLogLineParser::OnBiggestFishHeaderLenient() {
+    CCompetition* competition = run_.currentCompetition_;
+    std::wstring next;
+    if (run_.file_.PeekLine(next) && grammar_.Match(LinePattern::BiggestFishLine, next)) {
+        if (!competition) {
+            Error(L"Player individual result found without matching competition start entry", line_);
+            return;
+        }
+        if (CLogResult* result = FindResultByPlayerText(grammar_.Group(1))) competition->biggestFishResult = result;
+        competition->results.SortAndRenumber();
+        run_.file_.ReadLine(next);
+    }
+    CompleteCompetition();
+}
+
+CLogResult* CLogLineParser::FindResultByPlayerText(const std::wstring& text) const {
+    const auto& results = run_.currentCompetition_->results;
+    if (CLogResult* result = results.Find(ToLower(StripArrow(text)))) return result;
+    return results.Find(ToLower(SplitPlayerName(text).name));
+}
+
+}  // namespace norvalo

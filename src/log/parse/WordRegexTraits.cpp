@@ -1,0 +1,25 @@
+#include "log/parse/WordRegexTraits.h"
+
+#include "platform/TextCase.h"
+
+namespace norvalo {
+
+CWordRegexTraits::CWordRegexTraits() { boost::cpp_regex_traits<wchar_t>::imbue(std::locale::classic()); }
+
+wchar_t CWordRegexTraits::translate_nocase(wchar_t c) const { return ToLowerChar(c); }
+
+wchar_t CWordRegexTraits::tolower(wchar_t c) const { return ToLowerChar(c); }
+
+wchar_t CWordRegexTraits::toupper(wchar_t c) const { return ToUpperChar(c); }
+
+bool CWordRegexTraits::isctype(wchar_t c, char_class_type mask) const {
+    // A Latin letter above ASCII belongs to every class an ASCII letter of the same case belongs
+    // to ("g" rather than "a", so that letters are never hexadecimal digits).
+    if (c >= 0x80 && IsCodePageLetter(c)) {
+        const bool upper = ToLowerChar(c) != c;
+        return boost::cpp_regex_traits<wchar_t>::isctype(upper ? L'G' : L'g', mask);
+    }
+    return boost::cpp_regex_traits<wchar_t>::isctype(c, mask);
+}
+
+}  // namespace norvalo

@@ -1,0 +1,27 @@
+#pragma once
+// Regular expression traits for the game's wide text that do not depend on the process locale.
+//
+// Under LANG=C the C++ library classifies only ASCII letters, so "\w" would not match "ä" and a
+// case-insensitive "Lukumäärä" would not match "LUKUMÄÄRÄ". These traits always use the classic
+// locale for ASCII and treat every Latin letter of Windows-1252 as a letter of its case.
+#include <boost/regex.hpp>
+
+namespace norvalo {
+
+class CWordRegexTraits : public boost::cpp_regex_traits<wchar_t> {
+public:
+    CWordRegexTraits();
+
+    wchar_t translate_nocase(wchar_t c) const;
+    wchar_t translate(wchar_t c) const { return c; }
+    wchar_t translate(wchar_t c, bool icase) const { return icase ? translate_nocase(c) : c; }
+    wchar_t tolower(wchar_t c) const;
+    wchar_t toupper(wchar_t c) const;
+    bool isctype(wchar_t c, char_class_type mask) const;
+    // The locale stays classic whatever a caller imbues.
+    locale_type imbue(locale_type) { return getloc(); }
+};
+
+using CLogRegex = boost::basic_regex<wchar_t, CWordRegexTraits>;
+
+}  // namespace norvalo

@@ -1,0 +1,31 @@
+#pragma once
+// Letter case for the game's texts, independent of the process locale.
+//
+// The game writes Windows-1252, so every letter we meet is ASCII or one of the code page's Latin
+// letters (Ä, Ö, Å, Š, Œ, Ž, Ÿ ...). Lower- and upper-casing follow Unicode for all of them; the
+// C library's towlower would leave Ä alone under LANG=C.
+#include <string>
+#include <string_view>
+
+namespace norvalo {
+
+wchar_t ToLowerChar(wchar_t c);
+wchar_t ToUpperChar(wchar_t c);
+// True for the letters of the code page (ASCII letters and the Latin letters above 127).
+bool IsCodePageLetter(wchar_t c);
+
+std::wstring ToLower(std::wstring_view text);
+std::wstring ToUpper(std::wstring_view text);
+
+// Comparison "ignoring case": the lower-cased texts compared code unit by code unit.
+bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b);
+int CompareIgnoreCase(std::wstring_view a, std::wstring_view b);
+
+// White space trimmed by the log reader and the grammar: blank, tab, CR, LF, VT, FF.
+bool IsTrimSpace(wchar_t c);
+std::wstring_view TrimView(std::wstring_view text);
+std::wstring Trim(std::wstring_view text);
+std::wstring TrimLeft(std::wstring_view text);
+std::wstring TrimRight(std::wstring_view text);
+
+}  // namespace norvalo
