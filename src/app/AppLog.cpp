@@ -58,7 +58,12 @@ void CAppLog::Open() {
     const auto program = ProgramFile();
     const auto fileName = LogFileNameFor(program);
     const auto programFolder = program.parent_path();
-    if (IsWritableFolder(programFolder) && OpenAt(programFolder / fileName)) return;
+    // A log beside the program that cannot be opened (read-only, or held by another running
+    // instance) means no log at all: the state folder is only for installs we cannot write to.
+    if (IsWritableFolder(programFolder)) {
+        OpenAt(programFolder / fileName);
+        return;
+    }
     std::error_code error;
     const auto stateFolder = UserStateFolder();
     std::filesystem::create_directories(stateFolder, error);

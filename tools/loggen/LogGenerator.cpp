@@ -447,7 +447,7 @@ public:
         int sessionsUntilFault;
         int faultsMade;
     };
-    State& Saved() { return state_; }
+    State& CurrentState() { return state_; }
 
 private:
     SessionPlan Plan(bool open);
@@ -906,16 +906,17 @@ void Generator::SpeciesLines(const Entrant& entrant) {
 
 void Generator::Results(GameKind kind, const CompetitionKind& type, std::vector<Entrant>& entrants, Fault fault) {
     const Vocabulary& words = Words();
-    // Somebody always catches something.
-    const bool anyFish = std::any_of(entrants.begin(), entrants.end(), [](const Entrant& e) { return !e.catches.empty(); });
+    for (Entrant& e : entrants) e.disqualified = !e.local && R().Percent(IsNetwork(kind) ? 3 : 1);
+    // Somebody who is not disqualified always catches something, so there is a biggest fish.
+    const bool anyFish = std::any_of(entrants.begin(), entrants.end(),
+                                     [](const Entrant& e) { return !e.disqualified && !e.catches.empty(); });
     if (!anyFish || (fault == Fault::DuplicateSpecies && entrants.front().catches.empty())) {
         const std::size_t s = type.species.empty() ? words.SpeciesIndex("ahven") : words.SpeciesIndex(type.species.front());
         const int grams = R().Int(words.species[s].minGrams, words.species[s].maxGrams);
         entrants.front().catches.push_back({s, 1, grams, grams});
     }
 
-    for (std::size_t i = 0; i < entrants.size(); ++i) {
-        Entrant& e = entrants[i];
+    for (Entrant& e : entrants) {
         std::int64_t total = 0, count = 0, biggest = 0;
         for (const Catch& c : e.catches) {
             total += c.total;
@@ -931,7 +932,6 @@ void Generator::Results(GameKind kind, const CompetitionKind& type, std::vector<
                 e.rankKey = static_cast<std::int64_t>(e.catches.size()) * 100000000 + total;
                 break;
         }
-        e.disqualified = !e.local && R().Percent(IsNetwork(kind) ? 3 : 1);
     }
     std::stable_sort(entrants.begin(), entrants.end(), [](const Entrant& a, const Entrant& b) {
         if (a.disqualified != b.disqualified) return b.disqualified;
@@ -1041,13 +1041,13 @@ std::string GenerateLog(const LogGenOptions& options) {
         text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(options.targetBytes + (1u << 20), 1ull << 32)));
         while (text.size() < options.targetBytes) {
             const std::size_t mark = text.size();
-            const Generator::State before = generator.Saved();
+            const Generator::State before = generator.CurrentState();
             generator.Session(false);
             if (options.lastSessionOpen && text.size() >= options.targetBytes) {
                 // This is the last session: make it again, still running. Should it now fall short
                 // of the target, it stays as a session that the game never closed, and more follow.
                 text.resize(mark);
-                generator.Saved() = before;
+                generator.CurrentState() = before;
                 generator.Session(true);
             }
         }
@@ -1068,7 +1068,8 @@ std::string GenerateNetworkCompetition(std::uint64_t seed, bool crlf) {
     options.seed = seed;
     options.crlf = crlf;
     Generator generator(seed, text, options);
-    generator.Saved().clock += 20 * 365 * 1440;  // later than the logs of a few thousand sessions
+    // Some eighty years on, so that it comes after the sessions of any log of a few hundred megabytes.
+    generator.CurrentState().clock += 80LL * 365 * 1440;
     generator.LoneNetworkCompetition();
     return text;
 }

@@ -31,6 +31,8 @@ std::string GenerateLog(const LogGenOptions& options);
 
 // One complete finished network competition (start line, join/leave lines, results header, results
 // list, individual results, biggest fish), for appending to an existing log in continue-run benchmarks.
+// It has no session lines of its own: append it to a log made with lastSessionOpen. Its timestamps lie
+// decades after those of GenerateLog, so they still increase after a very large log.
 std::string GenerateNetworkCompetition(std::uint64_t seed, bool crlf = true);
 
 }  // namespace norvalo::loggen

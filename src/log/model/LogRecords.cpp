@@ -19,7 +19,7 @@ CCompetition::CCompetition(CGame* owner, CLake* competitionLake, DateTime start)
 
 CLogResultItem* CLogResultItemCollection::Add(CLogResult* result, CFish* fish, std::int32_t count,
                                               std::int32_t totalWeight, std::int32_t biggest, std::int32_t position) {
-    if (byKey_.contains(fish->key))
+    if (Find(fish->key))
         throw CLogException(L"The specified species already exists in player results: " + fish->logName, position);
     auto item = std::make_unique<CLogResultItem>();
     item->position = position;
@@ -29,15 +29,15 @@ CLogResultItem* CLogResultItemCollection::Add(CLogResult* result, CFish* fish, s
     item->biggest = biggest;
     item->result = result;
     CLogResultItem* stored = item.get();
-    byKey_.emplace(fish->key, stored);
     items_.push_back(std::move(item));
     if (!biggestItem || stored->biggest > biggestItem->biggest) biggestItem = stored;
     return stored;
 }
 
 CLogResultItem* CLogResultItemCollection::Find(std::wstring_view fishKey) const {
-    const auto found = byKey_.find(fishKey);
-    return found == byKey_.end() ? nullptr : found->second;
+    for (const auto& item : items_)
+        if (item->fish->key == fishKey) return item.get();
+    return nullptr;
 }
 
 // --- results -------------------------------------------------------------------------------
@@ -114,7 +114,7 @@ CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view c
         return found->second;
     }
     auto* player = new CPlayer(std::wstring(name), std::wstring(clanTag), country);
-    byKey_.emplace(key, player);
+    byKey_.emplace(player->key, player);
     players_.push_back(player);
     return player;
 }

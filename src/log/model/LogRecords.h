@@ -50,7 +50,7 @@ public:
     CLogResult* result = nullptr;
 };
 
-// One player's species lines: in log order, and by species key.
+// One player's species lines in log order; at most one line a species.
 class CLogResultItemCollection {
 public:
     // Throws CLogException when the species is already in the collection.
@@ -63,8 +63,8 @@ public:
     CLogResultItem* biggestItem = nullptr;
 
 private:
+    // A player lands a handful of species: a search of the list beats a map in time and memory.
     std::vector<std::unique_ptr<CLogResultItem>> items_;
-    std::map<std::wstring, CLogResultItem*, std::less<>> byKey_;
 };
 
 class CLogResult : public CLogPosObject {
@@ -96,7 +96,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<CLogResult>> results_;
-    std::map<std::wstring, CLogResult*, std::less<>> byKey_;
+    // Keyed by views of the players' keys: registry players outlive the competition's results.
+    std::map<std::wstring_view, CLogResult*> byKey_;
 };
 
 class CPlayerEntry : public CLogPosObject {
@@ -144,7 +145,8 @@ private:
     bool owns_;
     mutable std::mutex lock_;
     std::vector<CPlayer*> players_;
-    std::map<std::wstring, CPlayer*, std::less<>> byKey_;
+    // Views of the players' own keys, which never change.
+    std::map<std::wstring_view, CPlayer*> byKey_;
 };
 
 class CCountryCollection {

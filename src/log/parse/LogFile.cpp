@@ -59,6 +59,7 @@ bool CSK2LogFile::Open(const std::filesystem::path& path) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     fd_ = fd;
     sizeAtOpen_ = static_cast<std::uint64_t>(info.st_size);
+    readOffset_ = 0;
     SetPositionLocked(0);
     lastLineStart_ = 0;
     errorText_.clear();
@@ -73,6 +74,7 @@ std::uint64_t CSK2LogFile::Close() {
     fd_ = -1;
     SetPositionLocked(0);
     sizeAtOpen_ = 0;
+    readOffset_ = 0;
     DropBuffer();
     std::vector<char>().swap(buffer_);
     pushedBack_.reset();

@@ -1,5 +1,6 @@
 #include "log/parse/LogGrammar.h"
 
+#include <cwchar>
 #include <vector>
 
 #include "app/AppLog.h"
@@ -29,6 +30,40 @@ constexpr const wchar_t* kPatternTexts[] = {
 static_assert(std::size(kPatternTexts) == static_cast<size_t>(LinePattern::Count));
 
 constexpr auto kFlags = boost::regex_constants::perl | boost::regex_constants::icase;
+
+// What the first and the last character of a line must be for each expression to match it in
+// full, read off the expressions above (case-insensitive letters; an empty text: any character).
+// Lines arrive trimmed, so no expression's leading or trailing \s can stand at either end; most
+// lines are then ruled out without running the matcher, which keeps a run fast.
+struct LineEnds {
+    const wchar_t* first;
+    const wchar_t* last;
+};
+constexpr LineEnds kLineEnds[] = {
+    {L"-", L"-"},                       // session start
+    {L"nN", L"]"},                      // competition start
+    {L"pP", L")"},                      // practice end
+    {L"cC", L")"},                      // aborted
+    {L"cC", L")"},                      // accelerated
+    {L"cC", L":"},                      // results header
+    {L"*0123456789", L"gG)"},           // result line
+    {L"", L":"},                        // individual results header
+    {L"", L")"},                        // species line
+    {L"", L"gG"},                       // biggest fish line
+    {L"gG", L"]"},                      // session end
+    {L"<-", L"]"},                      // join or leave
+    {L"nN", L"]"},                      // team play start marker
+    {L"tT", L"]"},                      // team play end marker
+};
+static_assert(std::size(kLineEnds) == static_cast<size_t>(LinePattern::Count));
+
+bool OneOf(wchar_t c, const wchar_t* allowed) { return !*allowed || std::wcschr(allowed, c) != nullptr; }
+
+bool EndsCanMatch(LinePattern pattern, const std::wstring& line) {
+    if (line.empty() || IsTrimSpace(line.front()) || IsTrimSpace(line.back())) return true;  // untrimmed: let the matcher decide
+    const LineEnds& ends = kLineEnds[static_cast<size_t>(pattern)];
+    return OneOf(line.front(), ends.first) && OneOf(line.back(), ends.last);
+}
 
 template <typename Results>
 std::wstring TrimmedGroup(const Results& match, int index) {
@@ -83,10 +118,37 @@ CLogGrammar::CLogGrammar()
 }
 
 bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
-    return MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)]);
+    if (!EndsCanMatch(pattern, line)) return false;
+    bool matched = false;
+    if (shortcutsEnabled_ && TryShortcut(pattern, line, matched)) {
+        matchedLine_ = &line;
+        return matched;
+    }
+    if (!MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)])) return false;
+    matchedLine_ = &line;
+    groups_ = {};
+    for (size_t i = 0; i < groups_.size() && i < match_.size(); ++i)
+        if (match_[i].matched)
+            groups_[i] = {static_cast<size_t>(match_[i].first - line.begin()), static_cast<size_t>(match_[i].length()), true};
+    return true;
 }
 
-std::wstring CLogGrammar::Group(int index) const { return TrimmedGroup(match_, index); }
+bool CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line, bool& matched) {
+    Shortcut outcome = Shortcut::Unsure;
+    switch (pattern) {
+        case LinePattern::SpeciesLine: outcome = MatchSpeciesLine(line, traits_, groups_); break;
+        case LinePattern::ResultLine: outcome = MatchResultLine(line, groups_); break;
+        case LinePattern::IndividualHeader: outcome = MatchIndividualHeader(line, groups_); break;
+        default: break;
+    }
+    matched = outcome == Shortcut::Match;
+    return outcome != Shortcut::Unsure;
+}
+
+std::wstring_view CLogGrammar::GroupView(int index) const {
+    if (!matchedLine_ || index < 0 || index >= static_cast<int>(groups_.size()) || !groups_[index].matched) return {};
+    return TrimView(std::wstring_view(*matchedLine_).substr(groups_[index].offset, groups_[index].length));
+}
 
 DateTime CLogGrammar::ParseTimestamp(std::wstring_view text) {
     const std::wstring trimmed = Trim(text);

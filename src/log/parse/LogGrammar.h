@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "log/model/Enumerations.h"
+#include "log/parse/LineShortcuts.h"
 #include "log/parse/WordRegexTraits.h"
 #include "platform/LocalTime.h"
 
@@ -53,12 +54,16 @@ class CLogGrammar {
 public:
     CLogGrammar();
 
-    // Whole-line match; on success the groups of this match are available through Group().
-    // A line too complex for the matcher counts as not matching.
+    // Whole-line match; on success the groups of this match are available through Group() as
+    // long as `line` lives. A line too complex for the matcher counts as not matching.
     bool Match(LinePattern pattern, const std::wstring& line);
+    // The exact shortcuts for frequent lines are on by default; tests turn them off to compare.
+    void SetShortcutsEnabled(bool enabled) { shortcutsEnabled_ = enabled; }
     // The captured group (1-based) of the last successful match, trimmed; empty when it did not take part.
-    std::wstring Group(int index) const;
-    bool GroupEmpty(int index) const { return Group(index).empty(); }
+    std::wstring Group(int index) const { return std::wstring(GroupView(index)); }
+    // The same without a copy; valid while the matched line lives and until the next match.
+    std::wstring_view GroupView(int index) const;
+    bool GroupEmpty(int index) const { return GroupView(index).empty(); }
 
     // "dd.mm.yyyy hh:mm" -> local date-time; throws CLogException "Virheellinen aika".
     DateTime ParseTimestamp(std::wstring_view text);
@@ -71,6 +76,12 @@ private:
     std::array<CLogRegex, static_cast<size_t>(LinePattern::Count)> patterns_;
     CLogRegex timestamp_;
     CLogRegex gameDateTime_;
+    bool TryShortcut(LinePattern pattern, const std::wstring& line, bool& matched);
+
+    CWordRegexTraits traits_;
+    bool shortcutsEnabled_ = true;
+    const std::wstring* matchedLine_ = nullptr;
+    GroupSpans groups_{};
     boost::match_results<std::wstring::const_iterator> match_;
     boost::match_results<std::wstring::const_iterator> partMatch_;
 };

@@ -59,7 +59,7 @@ private:
     void OnSpeciesLine();
     void OnBiggestFishStrict(const std::wstring& line, bool matched);
     void OnBiggestFishHeaderLenient();
-    CLogResult* FindResultByPlayerText(const std::wstring& text) const;
+    CLogResult* FindResultByPlayerText(std::wstring_view text) const;
 
     // Diagnostics.
     void Info(const std::wstring& message, const std::wstring& line);

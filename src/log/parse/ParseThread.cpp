@@ -12,10 +12,11 @@ namespace {
 thread_local bool t_onParseWorker = false;
 
 // Records detached by a reset on the worker; freed on the UI thread.
+// Members are destroyed bottom-up: the games before the players their results refer to.
 struct DetachedRecords {
-    std::vector<std::unique_ptr<CGame>> games;
-    std::vector<std::unique_ptr<CPlayer>> players;
     std::vector<std::unique_ptr<CCountry>> countries;
+    std::vector<std::unique_ptr<CPlayer>> players;
+    std::vector<std::unique_ptr<CGame>> games;
 };
 
 // A team play name goes into the game's log inside brackets: a line break in it would forge lines.

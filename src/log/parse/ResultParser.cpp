@@ -21,10 +21,10 @@ void CLogLineParser::OnResultLine() {
         Error(L"Player result entry found without matching \"Competition finished. Results:\" entry", line_);
         return;
     }
-    const PlayerNameParts parts = SplitPlayerName(grammar_.Group(3));
+    const PlayerNameParts parts = SplitPlayerName(grammar_.GroupView(3));
     CCountry* country = run_.countries_.GetOrAdd(parts.countryTag);
-    const std::int32_t place = ScanInt(grammar_.Group(2));
-    const std::int32_t weight = ScanInt(grammar_.Group(4));
+    const std::int32_t place = ScanInt(grammar_.GroupView(2));
+    const std::int32_t weight = ScanInt(grammar_.GroupView(4));
     const bool isLocal = !grammar_.GroupEmpty(1);
     const bool disqualified = !grammar_.GroupEmpty(5);
     CPlayer* player = run_.players_.GetOrAdd(parts.name, parts.clanTag, country);
@@ -96,18 +96,19 @@ void CLogLineParser::OnSpeciesLine() {
     } else if (!result) {
         Fatal(kResultWithoutCompetition, line_);
     }
-    const std::wstring species = grammar_.Group(1);
-    CFish* fish = run_.fishes_.FindOrAdd(species, L"", true);
+    const std::wstring_view speciesName = grammar_.GroupView(1);
+    CFish* fish = run_.fishes_.FindOrAdd(speciesName, L"", true);
+    const auto species = [&] { return std::wstring(speciesName); };
     if (!fish) {
-        Error(L"Unknown species: " + species, line_);
-        Fatal(L"Tuntematon kalalaji: " + species, line_);
+        Error(L"Unknown species: " + species(), line_);
+        Fatal(L"Tuntematon kalalaji: " + species(), line_);
     }
     try {
-        result->items.Add(result, fish, ScanInt(grammar_.Group(2)), ScanInt(grammar_.Group(3)),
-                          ScanInt(grammar_.Group(4)), LineNumber());
+        result->items.Add(result, fish, ScanInt(grammar_.GroupView(2)), ScanInt(grammar_.GroupView(3)),
+                          ScanInt(grammar_.GroupView(4)), LineNumber());
     } catch (const CLogException&) {
-        Error(L"The specified species already exists in player results: " + species, line_);
-        Fatal(WithCause(L"Kyseisen kalalajin tulokset esiintyvät jo pelaajan tuloksissa", species), line_);
+        Error(L"The specified species already exists in player results: " + species(), line_);
+        Fatal(WithCause(L"Kyseisen kalalajin tulokset esiintyvät jo pelaajan tuloksissa", species()), line_);
     }
 }
 
@@ -116,7 +117,7 @@ void CLogLineParser::OnBiggestFishStrict(const std::wstring& line, bool matched)
     if (!competition)
         Fatal(L"Pelaajan henkilökohtaisten tulosten merkintä löytyi ilman pelin aloitusmerkintää", line);
     if (matched)
-        if (CLogResult* result = FindResultByPlayerText(grammar_.Group(1))) competition->biggestFishResult = result;
+        if (CLogResult* result = FindResultByPlayerText(grammar_.GroupView(1))) competition->biggestFishResult = result;
     CompleteCompetition();
 }
 
@@ -128,14 +129,14 @@ void CLogLineParser::OnBiggestFishHeaderLenient() {
             Error(L"Player individual result found without matching competition start entry", line_);
             return;
         }
-        if (CLogResult* result = FindResultByPlayerText(grammar_.Group(1))) competition->biggestFishResult = result;
+        if (CLogResult* result = FindResultByPlayerText(grammar_.GroupView(1))) competition->biggestFishResult = result;
         competition->results.SortAndRenumber();
         run_.file_.ReadLine(next);
     }
     CompleteCompetition();
 }
 
-CLogResult* CLogLineParser::FindResultByPlayerText(const std::wstring& text) const {
+CLogResult* CLogLineParser::FindResultByPlayerText(std::wstring_view text) const {
     const auto& results = run_.currentCompetition_->results;
     if (CLogResult* result = results.Find(ToLower(StripArrow(text)))) return result;
     return results.Find(ToLower(SplitPlayerName(text).name));

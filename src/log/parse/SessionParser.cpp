@@ -206,7 +206,7 @@ CLogLineParser::Step CLogLineParser::LookAheadAfterCompetitionStart(std::wstring
     }
     run_.parserState_ = CompetitionRunning;
     if (competition->gameType == GameType::Cup && grammar_.Match(LinePattern::CompetitionAccelerated, line)) {
-        competition->acceleratedAtMinute = ScanInt(grammar_.Group(1));
+        competition->acceleratedAtMinute = ScanInt(grammar_.GroupView(1));
         return Step::Next;
     }
     return Step::Again;
@@ -247,7 +247,7 @@ void CLogLineParser::OnSessionEnd() {
         return;
     }
     if (!IsStrict()) CompleteFinishedCompetition();
-    game->playMinutes = ScanUnsigned(grammar_.Group(1));
+    game->playMinutes = ScanUnsigned(grammar_.GroupView(1));
     game->endTime = grammar_.ParseTimestamp(grammar_.Group(3));
     game->status = EndStatus::Normal;
     Raise([&](ILogListener& l, bool w) { l.OnGameEnded(game, w); });
@@ -328,7 +328,7 @@ void CLogLineParser::OnPracticeEnd() {
         Info(L"Practice ended entry \"Practice ended\" found without matching competition start entry", line_);
         return;
     }
-    competition->minutes = ScanInt(grammar_.Group(1));
+    competition->minutes = ScanInt(grammar_.GroupView(1));
     if (IsStrict()) return;
     competition->status = EndStatus::Normal;
     competition->inResults = true;
@@ -345,7 +345,7 @@ void CLogLineParser::OnAborted() {
         Info(L"Competition aborted entry \"Competition aborted\" found without matching competition start entry", line_);
         return;
     }
-    competition->minutes = ScanInt(grammar_.Group(1));
+    competition->minutes = ScanInt(grammar_.GroupView(1));
     Raise([&](ILogListener& l, bool w) { l.OnCompetitionEnded(competition, w); });
     if (!IsStrict()) {
         run_.currentCompetition_ = nullptr;
@@ -361,7 +361,7 @@ void CLogLineParser::OnAccelerated() {
              line_);
         return;
     }
-    competition->acceleratedAtMinute = ScanInt(grammar_.Group(1));
+    competition->acceleratedAtMinute = ScanInt(grammar_.GroupView(1));
     competition->status = EndStatus::Normal;
     competition->inResults = true;
     Raise([&](ILogListener& l, bool w) { l.OnCompetitionEnded(competition, w); });

@@ -4,7 +4,12 @@
 
 namespace norvalo {
 
-CWordRegexTraits::CWordRegexTraits() { boost::cpp_regex_traits<wchar_t>::imbue(std::locale::classic()); }
+CWordRegexTraits::CWordRegexTraits() {
+    boost::cpp_regex_traits<wchar_t>::imbue(std::locale::classic());
+    for (wchar_t c = 0; c < 256; ++c)
+        for (unsigned bit = 0; bit < sizeof(char_class_type) * 8; ++bit)
+            if (ClassifySlow(c, char_class_type{1} << bit)) classBits_[c] |= char_class_type{1} << bit;
+}
 
 wchar_t CWordRegexTraits::translate_nocase(wchar_t c) const { return ToLowerChar(c); }
 
@@ -13,6 +18,11 @@ wchar_t CWordRegexTraits::tolower(wchar_t c) const { return ToLowerChar(c); }
 wchar_t CWordRegexTraits::toupper(wchar_t c) const { return ToUpperChar(c); }
 
 bool CWordRegexTraits::isctype(wchar_t c, char_class_type mask) const {
+    if (c >= 0 && c < 256) return (classBits_[c] & mask) != 0;
+    return ClassifySlow(c, mask);
+}
+
+bool CWordRegexTraits::ClassifySlow(wchar_t c, char_class_type mask) const {
     // A Latin letter above ASCII belongs to every class an ASCII letter of the same case belongs
     // to ("g" rather than "a", so that letters are never hexadecimal digits).
     if (c >= 0x80 && IsCodePageLetter(c)) {

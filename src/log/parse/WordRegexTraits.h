@@ -4,6 +4,8 @@
 // Under LANG=C the C++ library classifies only ASCII letters, so "\w" would not match "ä" and a
 // case-insensitive "Lukumäärä" would not match "LUKUMÄÄRÄ". These traits always use the classic
 // locale for ASCII and treat every Latin letter of Windows-1252 as a letter of its case.
+#include <array>
+
 #include <boost/regex.hpp>
 
 namespace norvalo {
@@ -20,6 +22,12 @@ public:
     bool isctype(wchar_t c, char_class_type mask) const;
     // The locale stays classic whatever a caller imbues.
     locale_type imbue(locale_type) { return getloc(); }
+
+private:
+    bool ClassifySlow(wchar_t c, char_class_type mask) const;
+    // Every class bit each of the first 256 characters has: a character is in a class when it has
+    // any of the class's bits, so one table answers every class of the game's code page.
+    std::array<char_class_type, 256> classBits_{};
 };
 
 using CLogRegex = boost::basic_regex<wchar_t, CWordRegexTraits>;

@@ -1,0 +1,134 @@
+#include "log/parse/LineShortcuts.h"
+
+#include "log/parse/WordRegexTraits.h"
+#include "platform/TextCase.h"
+
+namespace norvalo {
+
+namespace {
+bool IsSpace(wchar_t c) { return IsTrimSpace(c); }  // the same set as the expressions' \s
+bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+
+// Case-insensitive literal at `pos`.
+bool LiteralAt(std::wstring_view line, size_t pos, std::wstring_view lowerLiteral) {
+    if (pos + lowerLiteral.size() > line.size()) return false;
+    for (size_t i = 0; i < lowerLiteral.size(); ++i)
+        if (ToLowerChar(line[pos + i]) != lowerLiteral[i]) return false;
+    return true;
+}
+
+size_t SkipSpaces(std::wstring_view line, size_t pos) {
+    while (pos < line.size() && IsSpace(line[pos])) ++pos;
+    return pos;
+}
+
+size_t SkipDigits(std::wstring_view line, size_t pos) {
+    while (pos < line.size() && IsDigit(line[pos])) ++pos;
+    return pos;
+}
+
+void SetGroup(GroupSpans& groups, int index, size_t begin, size_t end) { groups[index] = {begin, end - begin, true}; }
+
+// \s*?(\d{1,N}) followed by a required \s or the end: the digits must be one run of 1..N digits,
+// since neither \s nor the literal that follows can be a digit.
+bool DigitGroup(std::wstring_view line, size_t& pos, size_t maxDigits, GroupSpans& groups, int index) {
+    pos = SkipSpaces(line, pos);
+    const size_t end = SkipDigits(line, pos);
+    if (end == pos || end - pos > maxDigits) return false;
+    SetGroup(groups, index, pos, end);
+    pos = end;
+    return true;
+}
+}  // namespace
+
+// \s*([\. \w\d-]+?)\s+?Lukumäärä:\s*?(\d{1,5})\s+?Yhteispaino:\s*?(\d{1,10})\s+?\(Suurin:\s*?(\d{1,10})\s*?g\)
+//
+// The name group cannot hold ':', so the first ':' of the line ends "Lukumäärä:". The lazy name
+// group ends where the blank run before that word begins. Everything after the word is a fixed
+// sequence of blanks, digits and literals that cannot stand for one another, so it matches in
+// exactly one way or not at all.
+Shortcut MatchSpeciesLine(std::wstring_view line, const CWordRegexTraits& traits, GroupSpans& groups) {
+    constexpr std::wstring_view kCount = L"lukumäärä:";
+    if (line.empty() || IsSpace(line.front())) return Shortcut::Unsure;
+    const size_t colon = line.find(L':');
+    if (colon == std::wstring_view::npos || colon + 1 < kCount.size()) return Shortcut::Unsure;
+    const size_t word = colon + 1 - kCount.size();
+    if (!LiteralAt(line, word, kCount)) return Shortcut::Unsure;
+    size_t nameEnd = word;
+    while (nameEnd > 0 && IsSpace(line[nameEnd - 1])) --nameEnd;
+    if (nameEnd == word || nameEnd == 0) return Shortcut::Unsure;
+    static const auto wordClass = traits.lookup_classname(L"w", L"w" + 1);
+    for (size_t i = 0; i < nameEnd; ++i) {
+        const wchar_t c = line[i];
+        if (!(c == L'.' || c == L' ' || c == L'-' || IsDigit(c) || traits.isctype(c, wordClass))) return Shortcut::Unsure;
+    }
+    groups = {};
+    SetGroup(groups, 1, 0, nameEnd);
+    size_t pos = colon + 1;
+    if (!DigitGroup(line, pos, 5, groups, 2)) return Shortcut::Unsure;
+    if (pos == line.size() || !IsSpace(line[pos])) return Shortcut::Unsure;
+    pos = SkipSpaces(line, pos);
+    if (!LiteralAt(line, pos, L"yhteispaino:")) return Shortcut::Unsure;
+    pos += 12;
+    if (!DigitGroup(line, pos, 10, groups, 3)) return Shortcut::Unsure;
+    if (pos == line.size() || !IsSpace(line[pos])) return Shortcut::Unsure;
+    pos = SkipSpaces(line, pos);
+    if (!LiteralAt(line, pos, L"(suurin:")) return Shortcut::Unsure;
+    pos += 8;
+    if (!DigitGroup(line, pos, 10, groups, 4)) return Shortcut::Unsure;
+    pos = SkipSpaces(line, pos);
+    if (!LiteralAt(line, pos, L"g)") || pos + 2 != line.size()) return Shortcut::Unsure;
+    SetGroup(groups, 0, 0, line.size());
+    return Shortcut::Match;
+}
+
+// \s*?(\*?)(\d{1,3})\.\s*(.+?)\s*?(\d{1,10})\s*?g\s*?(\(disq\))?
+//
+// Taken only in the usual layout: "[*]P. NAME W g[ (disq)]" with single blanks, NAME neither
+// starting nor ending with a blank, W of 1..10 digits. After the weight only blanks, "g" and the
+// mark may follow, so the weight group must end just before " g"; any shorter name would leave
+// its own last character (not a blank) between the name and the weight. Hence the name group is
+// exactly NAME.
+Shortcut MatchResultLine(std::wstring_view line, GroupSpans& groups) {
+    groups = {};
+    size_t pos = 0;
+    if (pos < line.size() && line[pos] == L'*') ++pos;
+    SetGroup(groups, 1, 0, pos);
+    const size_t placeEnd = SkipDigits(line, pos);
+    if (placeEnd == pos || placeEnd - pos > 3) return Shortcut::Unsure;
+    SetGroup(groups, 2, pos, placeEnd);
+    if (placeEnd + 2 >= line.size() || line[placeEnd] != L'.' || line[placeEnd + 1] != L' ') return Shortcut::Unsure;
+    const size_t nameBegin = placeEnd + 2;
+
+    size_t end = line.size();
+    if (end >= 7 && LiteralAt(line, end - 7, L" (disq)")) {
+        SetGroup(groups, 5, end - 6, end);
+        end -= 7;
+    }
+    if (end < 2 || ToLowerChar(line[end - 1]) != L'g' || line[end - 2] != L' ') return Shortcut::Unsure;
+    const size_t weightEnd = end - 2;
+    size_t weightBegin = weightEnd;
+    while (weightBegin > nameBegin && IsDigit(line[weightBegin - 1])) --weightBegin;
+    if (weightBegin == weightEnd || weightEnd - weightBegin > 10) return Shortcut::Unsure;
+    if (weightBegin < nameBegin + 2 || line[weightBegin - 1] != L' ') return Shortcut::Unsure;
+    const size_t nameEnd = weightBegin - 1;
+    for (size_t i = nameBegin; i < nameEnd; ++i)
+        if (line[i] < 0x20) return Shortcut::Unsure;
+    if (IsSpace(line[nameBegin]) || IsSpace(line[nameEnd - 1])) return Shortcut::Unsure;
+    SetGroup(groups, 3, nameBegin, nameEnd);
+    SetGroup(groups, 4, weightBegin, weightEnd);
+    SetGroup(groups, 0, 0, line.size());
+    return Shortcut::Match;
+}
+
+// \s*(.+)\s*:  — on a trimmed line the greedy group takes everything before the final colon.
+Shortcut MatchIndividualHeader(std::wstring_view line, GroupSpans& groups) {
+    if (line.size() < 2 || IsSpace(line.front())) return Shortcut::Unsure;
+    groups = {};
+    if (line.back() != L':') return Shortcut::NoMatch;
+    SetGroup(groups, 0, 0, line.size());
+    SetGroup(groups, 1, 0, line.size() - 1);
+    return Shortcut::Match;
+}
+
+}  // namespace norvalo

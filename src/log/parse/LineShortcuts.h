@@ -1,0 +1,32 @@
+#pragma once
+// Exact shortcuts for the three most frequent kinds of log line: species lines, result lines and
+// individual-results headers make up most of a log, and the regular expression engine spends
+// most of a run on them. Each shortcut recognises the usual layout of its line, proves that the
+// expression would match it, and gives the same groups the expression would give. For any line
+// it is not sure of it answers "unsure", and the expression decides. A test compares both on
+// many lines.
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace norvalo {
+
+class CWordRegexTraits;
+
+struct GroupSpan {
+    size_t offset = 0;
+    size_t length = 0;
+    bool matched = false;
+};
+using GroupSpans = std::array<GroupSpan, 6>;  // [0] is the whole line
+
+enum class Shortcut { Match, NoMatch, Unsure };
+
+// "ahven Lukumäärä: 3 Yhteispaino: 512 (Suurin: 230 g)"
+Shortcut MatchSpeciesLine(std::wstring_view line, const CWordRegexTraits& traits, GroupSpans& groups);
+// "*1. [ABC]Pekka [FI] 1234 g (disq)"
+Shortcut MatchResultLine(std::wstring_view line, GroupSpans& groups);
+// "Pekka:"
+Shortcut MatchIndividualHeader(std::wstring_view line, GroupSpans& groups);
+
+}  // namespace norvalo
