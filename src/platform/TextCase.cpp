@@ -21,9 +21,7 @@ bool IsLatin1Upper(wchar_t c) { return c >= 0xC0 && c <= 0xDE && c != 0xD7; }
 bool IsLatin1Lower(wchar_t c) { return c >= 0xE0 && c <= 0xFE && c != 0xF7; }
 }  // namespace
 
-wchar_t ToLowerChar(wchar_t c) {
-    if (c >= L'A' && c <= L'Z') return static_cast<wchar_t>(c + 32);
-    if (c < 0x80) return c;
+wchar_t ToLowerNonAscii(wchar_t c) {
     if (IsLatin1Upper(c)) return static_cast<wchar_t>(c + 32);
     for (const auto& pair : kExtraPairs)
         if (pair.upper == c) return pair.lower;
@@ -36,6 +34,9 @@ wchar_t ToUpperChar(wchar_t c) {
     if (IsLatin1Lower(c)) return static_cast<wchar_t>(c - 32);
     for (const auto& pair : kExtraPairs)
         if (pair.lower == c) return pair.upper;
+    // µ and ƒ have their capitals outside the code page (Greek Mu, Latin F with hook).
+    if (c == 0xB5) return 0x39C;
+    if (c == 0x192) return 0x191;
     return c;
 }
 
@@ -74,10 +75,6 @@ int CompareIgnoreCase(std::wstring_view a, std::wstring_view b) {
 
 bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b) {
     return a.size() == b.size() && CompareIgnoreCase(a, b) == 0;
-}
-
-bool IsTrimSpace(wchar_t c) {
-    return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f';
 }
 
 std::wstring_view TrimView(std::wstring_view text) {

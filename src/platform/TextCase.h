@@ -9,8 +9,13 @@
 
 namespace norvalo {
 
-wchar_t ToLowerChar(wchar_t c);
+wchar_t ToLowerNonAscii(wchar_t c);
 wchar_t ToUpperChar(wchar_t c);
+// Inline: the parser lower-cases a few characters of every log line.
+inline wchar_t ToLowerChar(wchar_t c) {
+    if (c < 0x80) return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + 32) : c;
+    return ToLowerNonAscii(c);
+}
 // True for the letters of the code page (ASCII letters and the Latin letters above 127).
 bool IsCodePageLetter(wchar_t c);
 
@@ -22,7 +27,9 @@ bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b);
 int CompareIgnoreCase(std::wstring_view a, std::wstring_view b);
 
 // White space trimmed by the log reader and the grammar: blank, tab, CR, LF, VT, FF.
-bool IsTrimSpace(wchar_t c);
+inline bool IsTrimSpace(wchar_t c) {
+    return c == L' ' || (c >= L'\t' && c <= L'\r');  // blank, tab, LF, VT, FF, CR
+}
 std::wstring_view TrimView(std::wstring_view text);
 std::wstring Trim(std::wstring_view text);
 std::wstring TrimLeft(std::wstring_view text);

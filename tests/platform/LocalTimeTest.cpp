@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace norvalo {
 namespace {
 
@@ -33,7 +35,12 @@ INSTANTIATE_TEST_SUITE_P(Calendar, DateTimeRolloverTest,
                                          RolloverCase{2011, 4, 31, 2011, 5, 1},
                                          RolloverCase{2011, 11, 31, 2011, 12, 1},
                                          RolloverCase{2011, 12, 31, 2011, 12, 31},
-                                         RolloverCase{2011, 1, 1, 2011, 1, 1}));
+                                         RolloverCase{2011, 1, 1, 2011, 1, 1}),
+                         [](const testing::TestParamInfo<RolloverCase>& info) {
+                             const auto& c = info.param;
+                             return "Day" + std::to_string(c.day) + "Month" + std::to_string(c.month) + "Year" +
+                                    std::to_string(c.year);
+                         });
 
 struct InvalidCase {
     int year, month, day, hour, minute, second;
@@ -52,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Calendar, DateTimeInvalidTest,
                                          InvalidCase{2011, 3, 0, 20, 14, 0}, InvalidCase{2011, 3, 32, 20, 14, 0},
                                          InvalidCase{2011, 3, 12, 24, 0, 0}, InvalidCase{2011, 3, 12, -1, 0, 0},
                                          InvalidCase{2011, 3, 12, 20, 60, 0}, InvalidCase{2011, 3, 12, 20, -1, 0},
-                                         InvalidCase{2011, 3, 12, 20, 14, 60}));
+                                         InvalidCase{2011, 3, 12, 20, 14, 60}),
+                         [](const testing::TestParamInfo<InvalidCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(DateTimeTest, EdgesOfTheValidRangeAreAccepted) {
     EXPECT_EQ(DateTime::FromParts(1900, 1, 1, 0, 0, 0), (DateTime{1900, 1, 1, 0, 0, 0}));

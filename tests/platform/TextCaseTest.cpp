@@ -38,14 +38,22 @@ INSTANTIATE_TEST_SUITE_P(Windows1252Letters, CasePairTest,
                                          CasePairCase{L'\u0160', L'\u0161'},   // Š š
                                          CasePairCase{L'\u0152', L'\u0153'},   // Œ œ
                                          CasePairCase{L'\u017D', L'\u017E'},   // Ž ž
-                                         CasePairCase{L'\u0178', L'\u00FF'}));  // Ÿ ÿ
+                                         CasePairCase{L'\u0178', L'\u00FF'}),  // Ÿ ÿ
+                         [](const testing::TestParamInfo<CasePairCase>& info) {
+                             return "U" + std::to_string(static_cast<int>(info.param.upper));
+                         });
 
-TEST(TextCaseTest, CharactersWithoutPartnerKeepTheirCase) {
-    // × and ÷ sit between the Latin letters; ß, µ and ƒ have no partner inside the code page.
-    for (const wchar_t c : {L'\u00D7', L'\u00F7', L'\u00DF', L'\u00B5', L'\u0192', L'\u20AC', L'1', L'[', L'@', L'`'}) {
+TEST(TextCaseTest, CharactersWithoutPartnerInTheCodePage) {
+    // × and ÷ sit between the Latin letters; ß has no single capital.
+    for (const wchar_t c : {L'\u00D7', L'\u00F7', L'\u00DF', L'\u20AC', L'1', L'[', L'@', L'`', L'{'}) {
         EXPECT_EQ(ToLowerChar(c), c) << static_cast<int>(c);
         EXPECT_EQ(ToUpperChar(c), c) << static_cast<int>(c);
     }
+    // µ and ƒ are small letters whose capitals lie outside the code page.
+    EXPECT_EQ(ToUpperChar(L'\u00B5'), L'\u039C');
+    EXPECT_EQ(ToUpperChar(L'\u0192'), L'\u0191');
+    EXPECT_EQ(ToLowerChar(L'\u00B5'), L'\u00B5');
+    EXPECT_EQ(ToLowerChar(L'\u0192'), L'\u0192');
     EXPECT_FALSE(IsCodePageLetter(L'\u00D7'));
     EXPECT_FALSE(IsCodePageLetter(L'\u00F7'));
     EXPECT_FALSE(IsCodePageLetter(L'\u20AC'));

@@ -57,7 +57,12 @@ constexpr LineEnds kLineEnds[] = {
 };
 static_assert(std::size(kLineEnds) == static_cast<size_t>(LinePattern::Count));
 
-bool OneOf(wchar_t c, const wchar_t* allowed) { return !*allowed || std::wcschr(allowed, c) != nullptr; }
+bool OneOf(wchar_t c, const wchar_t* allowed) {
+    if (!*allowed) return true;
+    for (; *allowed; ++allowed)
+        if (*allowed == c) return true;
+    return false;
+}
 
 bool EndsCanMatch(LinePattern pattern, const std::wstring& line) {
     if (line.empty() || IsTrimSpace(line.front()) || IsTrimSpace(line.back())) return true;  // untrimmed: let the matcher decide
@@ -68,7 +73,7 @@ bool EndsCanMatch(LinePattern pattern, const std::wstring& line) {
 template <typename Results>
 std::wstring TrimmedGroup(const Results& match, int index) {
     if (index >= static_cast<int>(match.size()) || !match[index].matched) return {};
-    return Trim(std::wstring_view(&*match[index].first, static_cast<size_t>(match[index].length())));
+    return Trim(match[index].str());
 }
 
 template <typename Results>
@@ -119,30 +124,29 @@ CLogGrammar::CLogGrammar()
 
 bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
     if (!EndsCanMatch(pattern, line)) return false;
-    bool matched = false;
-    if (shortcutsEnabled_ && TryShortcut(pattern, line, matched)) {
-        matchedLine_ = &line;
-        return matched;
+    // The groups are gathered apart and kept only on success: a line that does not match leaves
+    // the groups of the last successful match as they were.
+    GroupSpans groups{};
+    const Shortcut outcome = shortcutsEnabled_ ? TryShortcut(pattern, line, groups) : Shortcut::Unsure;
+    if (outcome == Shortcut::NoMatch) return false;
+    if (outcome == Shortcut::Unsure) {
+        if (!MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)])) return false;
+        for (size_t i = 0; i < groups.size() && i < match_.size(); ++i)
+            if (match_[i].matched)
+                groups[i] = {static_cast<size_t>(match_[i].first - line.begin()), static_cast<size_t>(match_[i].length()), true};
     }
-    if (!MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)])) return false;
+    groups_ = groups;
     matchedLine_ = &line;
-    groups_ = {};
-    for (size_t i = 0; i < groups_.size() && i < match_.size(); ++i)
-        if (match_[i].matched)
-            groups_[i] = {static_cast<size_t>(match_[i].first - line.begin()), static_cast<size_t>(match_[i].length()), true};
     return true;
 }
 
-bool CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line, bool& matched) {
-    Shortcut outcome = Shortcut::Unsure;
+Shortcut CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line, GroupSpans& groups) const {
     switch (pattern) {
-        case LinePattern::SpeciesLine: outcome = MatchSpeciesLine(line, traits_, groups_); break;
-        case LinePattern::ResultLine: outcome = MatchResultLine(line, groups_); break;
-        case LinePattern::IndividualHeader: outcome = MatchIndividualHeader(line, groups_); break;
-        default: break;
+        case LinePattern::SpeciesLine: return MatchSpeciesLine(line, traits_, groups);
+        case LinePattern::ResultLine: return MatchResultLine(line, groups);
+        case LinePattern::IndividualHeader: return MatchIndividualHeader(line, groups);
+        default: return Shortcut::Unsure;
     }
-    matched = outcome == Shortcut::Match;
-    return outcome != Shortcut::Unsure;
 }
 
 std::wstring_view CLogGrammar::GroupView(int index) const {

@@ -76,7 +76,8 @@ private:
     std::array<CLogRegex, static_cast<size_t>(LinePattern::Count)> patterns_;
     CLogRegex timestamp_;
     CLogRegex gameDateTime_;
-    bool TryShortcut(LinePattern pattern, const std::wstring& line, bool& matched);
+    // The fast recogniser of a frequent line; Unsure leaves the decision to the expression.
+    Shortcut TryShortcut(LinePattern pattern, const std::wstring& line, GroupSpans& groups) const;
 
     CWordRegexTraits traits_;
     bool shortcutsEnabled_ = true;
