@@ -222,52 +222,58 @@ std::uint32_t ScanUnsigned(std::wstring_view text) {
     return negative ? 0u - value : value;
 }
 
-std::wstring StripArrow(std::wstring_view text) {
-    std::wstring_view rest = text;
-    while (!rest.empty() && IsTrimSpace(rest.front())) rest.remove_prefix(1);
-    if (rest.starts_with(L"<-")) {
-        rest.remove_prefix(2);
-        while (!rest.empty() && IsTrimSpace(rest.front())) rest.remove_prefix(1);
+namespace {
+std::wstring_view StripArrowView(std::wstring_view text) {
+    while (!text.empty() && IsTrimSpace(text.front())) text.remove_prefix(1);
+    if (text.starts_with(L"<-")) {
+        text.remove_prefix(2);
+        while (!text.empty() && IsTrimSpace(text.front())) text.remove_prefix(1);
     }
-    return std::wstring(rest);
+    return text;
 }
+}  // namespace
 
+std::wstring StripArrow(std::wstring_view text) { return std::wstring(StripArrowView(text)); }
+
+
+// Works on views of the text (this runs for every result line) and builds strings only at the end.
 PlayerNameParts SplitPlayerName(std::wstring_view text) {
-    PlayerNameParts parts;
-    std::wstring name = TrimRight(StripArrow(text));
+    std::wstring_view name = StripArrowView(text);
+    while (!name.empty() && IsTrimSpace(name.back())) name.remove_suffix(1);
 
+    std::wstring_view clanTag;
     bool leadingTag = false;
-    if (name.size() > 1 && name.front() == L'[' && name.find(L']') != std::wstring::npos) {
+    if (name.size() > 1 && name.front() == L'[' && name.find(L']') != std::wstring_view::npos) {
         leadingTag = true;
         size_t close = name.find(L']');
         if (close + 1 < name.size() && name[close + 1] == L']') ++close;
-        parts.clanTag = Trim(std::wstring_view(name).substr(1, close - 1));
-        name = Trim(std::wstring_view(name).substr(close + 1));
+        clanTag = TrimView(name.substr(1, close - 1));
+        name = TrimView(name.substr(close + 1));
     }
-    const bool emptyClanTag = leadingTag && parts.clanTag.empty();
-
+    std::wstring_view countryTag;
     bool trailingTag = false;
-    if (!name.empty() && name.back() == L']' && name.find(L'[') != std::wstring::npos) {
+    if (!name.empty() && name.back() == L']' && name.find(L'[') != std::wstring_view::npos) {
         trailingTag = true;
         size_t open = name.rfind(L'[');
         if (open > 0 && name[open - 1] == L'[') --open;
-        parts.countryTag = Trim(std::wstring_view(name).substr(open + 1, name.size() - 1 - (open + 1)));
-        name = Trim(std::wstring_view(name).substr(0, open));
+        countryTag = TrimView(name.substr(open + 1, name.size() - 1 - (open + 1)));
+        name = TrimView(name.substr(0, open));
     }
-    const bool emptyCountryTag = trailingTag && parts.countryTag.empty();
 
+    PlayerNameParts parts{std::wstring(clanTag), std::wstring(name), std::wstring(countryTag)};
     if (name.empty()) {
         if (!parts.clanTag.empty()) {
-            name = L"[" + parts.clanTag + L"]";
+            parts.name = L"[" + parts.clanTag + L"]";
             parts.clanTag.clear();
         } else if (!parts.countryTag.empty()) {
-            name = L"[" + parts.countryTag + L"]";
+            parts.name = L"[" + parts.countryTag + L"]";
             parts.countryTag.clear();
         }
     }
-    if (emptyClanTag) name = L"[]" + name;
-    if (emptyCountryTag) name += L"[]";
-    parts.name = StripArrow(name);
+    if (leadingTag && clanTag.empty()) parts.name = L"[]" + parts.name;
+    if (trailingTag && countryTag.empty()) parts.name += L"[]";
+    if (const std::wstring_view stripped = StripArrowView(parts.name); stripped.size() != parts.name.size())
+        parts.name = std::wstring(stripped);
     return parts;
 }
 
