@@ -27,8 +27,14 @@ char EncodeChar(wchar_t c) {
 }  // namespace
 
 void DecodeWindows1252(std::string_view bytes, std::wstring& out) {
+    // Every log line passes through here: one table lookup a byte.
+    static const auto kTable = [] {
+        std::array<wchar_t, 256> table{};
+        for (int b = 0; b < 256; ++b) table[b] = DecodeByte(static_cast<unsigned char>(b));
+        return table;
+    }();
     out.resize(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) out[i] = DecodeByte(static_cast<unsigned char>(bytes[i]));
+    for (size_t i = 0; i < bytes.size(); ++i) out[i] = kTable[static_cast<unsigned char>(bytes[i])];
 }
 
 std::wstring DecodeWindows1252(std::string_view bytes) {
