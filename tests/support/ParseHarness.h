@@ -4,6 +4,7 @@
 // channel the test pumps itself.
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@ namespace norvalo::test {
 enum class ParseMode { Strict, Lenient };
 inline bool IsSafe(ParseMode mode) { return mode == ParseMode::Lenient; }
 inline const char* ModeName(ParseMode mode) { return mode == ParseMode::Strict ? "Strict" : "Lenient"; }
+inline void PrintTo(ParseMode mode, std::ostream* out) { *out << ModeName(mode); }
 
 struct LogEvent {
     enum Kind {

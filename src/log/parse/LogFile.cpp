@@ -102,6 +102,8 @@ bool CSK2LogFile::ReadLine(std::wstring& out) {
     const ReadResult result = ReadRawLine(lineBytes_, consumed);
     if (result == ReadResult::Error || consumed == 0) return false;
     if (result == ReadResult::End && holdUnterminatedLine_) return false;
+    // A carriage return that ends what is there yet may be the first half of the game's CR LF.
+    if (holdUnterminatedLine_ && start + consumed == sizeAtOpen_ && buffer_[cursor_ - 1] == '\r') return false;
 
     SetPositionLocked(start + consumed);
     lastLineStart_ = start;

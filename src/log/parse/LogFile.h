@@ -44,7 +44,8 @@ public:
     void SetBufferSize(std::uint32_t size);
 
     // A continue run follows a file the game is still writing: a last line without its line end
-    // is left for the next run (ReadLine reports the end, the position stays before it).
+    // (or with only the CR of its CR LF) is left for the next run (ReadLine reports the end, the
+    // position stays before it).
     void SetHoldUnterminatedLine(bool hold) { holdUnterminatedLine_ = hold; }
 
     // Writes `text` (in Windows-1252) at the end of the file at `path`, without disturbing an open

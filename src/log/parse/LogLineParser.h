@@ -69,7 +69,9 @@ private:
     std::wstring WithCause(const std::wstring& finnishText, const std::wstring& cause) const;
 
     bool IsStrict() const { return mode_ == Mode::Strict; }
-    std::int32_t LineNumber() const { return run_.file_.LineNumber(); }
+    // The number of the line being handled. The reader's own counter may be one ahead of it, after
+    // a look at the next line.
+    std::int32_t LineNumber() const { return lineNumber_; }
 
     template <typename Call>
     void Raise(Call&& call) {
@@ -81,6 +83,10 @@ private:
     Mode mode_;
     bool onWorker_;
     std::wstring line_;  // the line being handled
+    std::int32_t lineNumber_ = 0;
+    // Strict mode: the "Isoin kala:" line that state 9 follows, and the reader's position after it.
+    CParseThread::ResumePoint biggestFishHeader_;
+    std::uint64_t afterBiggestFishHeader_ = 0;
     int currentYear_;
 };
 

@@ -55,6 +55,7 @@ bool CParseThread::Start(const std::filesystem::path& path, bool safeParsing) {
     errorLineNumber_ = -1;
     file_.SetHoldUnterminatedLine(false);
     file_.SetLineNumberBase(0);
+    resumeAt_.reset();
     if (!file_.Open(path)) {
         errorText_ = file_.ErrorText();
         errorLine_.clear();
@@ -83,6 +84,7 @@ bool CParseThread::Continue() {
     JoinWorker();
     file_.SetHoldUnterminatedLine(true);
     file_.SetLineNumberBase(savedLineNumber_);
+    resumeAt_.reset();
     if (!file_.Open(logPath_)) {
         errorText_ = file_.ErrorText();
         errorLine_.clear();
@@ -96,10 +98,7 @@ bool CParseThread::Continue() {
     continuing_ = true;
     CLogLineParser(*this, CLogLineParser::Mode::Lenient, false).Run();
     continuing_ = false;
-    if (file_.IsOpen()) {
-        savedPosition_ = file_.GetPosition();
-        savedLineNumber_ = file_.LineNumber();
-    }
+    if (file_.IsOpen()) SavePosition();
     file_.Close();
     return errorText_.empty();
 }
@@ -134,14 +133,22 @@ void CParseThread::Finish(bool failed) {
     if (failed) {
         Reset();
     } else {
-        if (wasRunning) {
-            savedPosition_ = file_.GetPosition();
-            savedLineNumber_ = file_.LineNumber();
-        }
+        if (wasRunning) SavePosition();
         FinishSorts();
     }
     RaiseParseFinished(failed);
     file_.Close();
+}
+
+void CParseThread::SavePosition() {
+    if (resumeAt_) {
+        savedPosition_ = resumeAt_->position;
+        savedLineNumber_ = resumeAt_->linesBefore;
+        resumeAt_.reset();
+        return;
+    }
+    savedPosition_ = file_.GetPosition();
+    savedLineNumber_ = file_.LineNumber();
 }
 
 void CParseThread::FinishSorts() {
@@ -172,6 +179,7 @@ void CParseThread::Reset() {
     gameCount_ = 0;
     totalMinutes_ = 0;
     appendedMarkerLines_.clear();
+    resumeAt_.reset();
 
     RaiseLogCleared();
     // The windows may still hold these records until the news above reaches them; on the worker

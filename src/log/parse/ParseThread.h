@@ -90,6 +90,8 @@ private:
     void JoinWorker();
     bool OnWorkerThread() const;
     void AppendMarker(const std::wstring& marker);
+    // Where the next run starts: the reader's position, or the line this run left unread.
+    void SavePosition();
 
     // Raising events to the listeners.
     void RaiseLogCleared();
@@ -108,6 +110,13 @@ private:
     CSK2LogFile file_;
     std::uint64_t savedPosition_ = 0;
     std::int32_t savedLineNumber_ = 0;  // lines before savedPosition, so continue runs number lines as the file does
+    // A line the run read but leaves to the next run, with the number of lines before it: an
+    // "Isoin kala:" line whose biggest-fish line the game has not written yet.
+    struct ResumePoint {
+        std::uint64_t position = 0;
+        std::int32_t linesBefore = 0;
+    };
+    std::optional<ResumePoint> resumeAt_;
     CLakeCollection lakes_;
     CFishCollection fishes_;
     CPlayerCollection players_{true};

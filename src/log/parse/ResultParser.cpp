@@ -123,15 +123,24 @@ void CLogLineParser::OnBiggestFishStrict(const std::wstring& line, bool matched)
 
 void CLogLineParser::OnBiggestFishHeaderLenient() {
     CCompetition* competition = run_.currentCompetition_;
+    auto& file = run_.file_;
+    const CParseThread::ResumePoint header{file.LastLineStart(), lineNumber_ - 1};
     std::wstring next;
-    if (run_.file_.PeekLine(next) && grammar_.Match(LinePattern::BiggestFishLine, next)) {
+    const bool hasNext = file.PeekLine(next);
+    if (!hasNext && competition && !onWorker_ && file.IsOpen()) {
+        // A continue run at the end of what the game has written so far: the biggest-fish line
+        // may be on its way. The competition stays open, and the next run reads this header again.
+        run_.resumeAt_ = header;
+        return;
+    }
+    if (hasNext && grammar_.Match(LinePattern::BiggestFishLine, next)) {
         if (!competition) {
             Error(L"Player individual result found without matching competition start entry", line_);
             return;
         }
         if (CLogResult* result = FindResultByPlayerText(grammar_.GroupView(1))) competition->biggestFishResult = result;
         competition->results.SortAndRenumber();
-        run_.file_.ReadLine(next);
+        file.ReadLine(next);
     }
     CompleteCompetition();
 }

@@ -41,11 +41,12 @@ bool CLogLineParser::NextLine(std::wstring& line) {
         if (grammar_.Match(LinePattern::JoinOrLeave, line)) {
             if (CCompetition* competition = run_.currentCompetition_) {
                 CPlayerEntry* entry = competition->entries.Add(grammar_.Group(1), competition, grammar_.Group(2),
-                                                               AddressFromGroup(grammar_.Group(3)), LineNumber());
+                                                               AddressFromGroup(grammar_.Group(3)), file.LineNumber());
                 Raise([&](ILogListener& l, bool w) { l.OnPlayerEntry(competition, entry, w); });
             }
             continue;
         }
+        lineNumber_ = file.LineNumber();
         return true;
     }
 }
@@ -59,7 +60,13 @@ void CLogLineParser::RunStrict() {
             run_.CancelledOnWorker();
             return;
         }
-        if (!again && !NextLine(line_)) break;
+        if (!again && !NextLine(line_)) {
+            // The log ends right under "Isoin kala:": the game has not written the biggest fish
+            // yet. The next run starts at that header again, so that it meets the two together.
+            if (run_.parserState_ == BiggestFish && run_.file_.GetPosition() == afterBiggestFishHeader_)
+                run_.resumeAt_ = biggestFishHeader_;
+            break;
+        }
         again = false;
         Step step = Step::Next;
         if (grammar_.Match(LinePattern::SessionEnd, line_))
@@ -162,6 +169,8 @@ CLogLineParser::Step CLogLineParser::ApplyStateRule(const std::wstring& line) {
             }
             if (IsBiggestFishHeader(line)) {
                 run_.parserState_ = BiggestFish;
+                biggestFishHeader_ = {run_.file_.LastLineStart(), lineNumber_ - 1};
+                afterBiggestFishHeader_ = run_.file_.GetPosition();
                 return Step::Next;
             }
             if (grammar_.Match(P::IndividualHeader, line)) {

@@ -206,6 +206,59 @@ TEST_P(ParseRunModes, CancelledRunLeavesNoRecordsAndSaysSo) {
     EXPECT_THAT(appLog.ParserLines(), ElementsAre(L"SK2 LOG [line 1] - Log parsing cancelled"));
 }
 
+// A window that keeps the session it was told about, and looks at it once more when it hears that
+// the log was cleared (it must let go of it then, not before).
+class WindowKeepingAGame : public ILogListener {
+public:
+    void OnGameStarted(CGame* game, bool) override {
+        kept = game;
+        versionWhenTold = game->version;
+    }
+    void OnLogCleared(bool) override {
+        if (!kept) return;
+        versionWhenCleared = kept->version;
+        competitionsWhenCleared = kept->competitions.size();
+        kept = nullptr;
+    }
+    CGame* kept = nullptr;
+    std::wstring versionWhenTold;
+    std::wstring versionWhenCleared;
+    size_t competitionsWhenCleared = 99;
+};
+
+// The worker discards the records of a failed run while a window may still hold some of them;
+// they are freed on the window's thread after the window has heard that the log was cleared.
+TEST_P(ParseRunModes, RecordsDiscardedOnTheWorkerOutliveTheNewsOfIt) {
+    TempFolder folder;
+    PlaylogBuilder log;
+    log.SessionStart("01.03.2011 18:00", "2.5 pro");
+    log.Single();
+    log.TwoPlayerResults();
+    log.SessionEnd(60, 1, "01.03.2011 19:61");
+    ParseHarness h;
+    WindowKeepingAGame window;
+    h.sync.AddListener(&window);
+    HoldWorkerAtFirstGame hold;
+    h.run.AddListener(&hold);
+
+    ASSERT_TRUE(h.run.Start(folder.Write("playlog.txt", log.Text()), test::IsSafe(GetParam())));
+    hold.entered.get_future().wait();
+    h.channel.Pump();  // the window hears of the session while the worker still reads
+    ASSERT_NE(window.kept, nullptr);
+    hold.release.set_value();
+    h.run.WaitForWorker();
+    h.run.RemoveListener(&hold);
+    ASSERT_EQ(h.run.ErrorText(), L"Virheellinen aika");
+    h.channel.Pump();
+
+    EXPECT_EQ(window.kept, nullptr);
+    EXPECT_EQ(window.versionWhenTold, L"2.5 pro");
+    EXPECT_EQ(window.versionWhenCleared, L"2.5 pro");
+    EXPECT_EQ(window.competitionsWhenCleared, 1u);
+    EXPECT_THAT(h.delivered.Trace(), ElementsAre("LogCleared", "ParseStarted", "GameStarted", "LogCleared",
+                                                 "ParseFinished:failed"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, ParseRunModes, ::testing::Values(ParseMode::Strict, ParseMode::Lenient),
                          [](const auto& info) { return std::string(test::ModeName(info.param)); });
 

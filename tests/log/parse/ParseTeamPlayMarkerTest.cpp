@@ -1,0 +1,342 @@
+// Team play marker lines: read back from the log in both modes, and written into the log when a
+// team play starts (at once, or at the next network competition of a continue run) and ends.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/ParseHarness.h"
+#include "support/PlaylogBuilder.h"
+#include "support/TempFolder.h"
+
+namespace norvalo {
+namespace {
+
+using test::AppLogCapture;
+using test::ParseHarness;
+using test::ParseMode;
+using test::PlaylogBuilder;
+using test::TempFolder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+class MarkersReadBack : public ::testing::TestWithParam<ParseMode> {
+protected:
+    ParseHarness& Parse(const PlaylogBuilder& log) {
+        EXPECT_TRUE(h_.FullRun(folder_.Write("playlog.txt", log.Text()), GetParam()));
+        EXPECT_EQ(h_.run.ErrorText(), L"") << "line " << h_.run.ErrorLineNumber();
+        return h_;
+    }
+    TempFolder folder_;
+    ParseHarness h_;
+};
+
+// Network competitions started between the markers belong to the team play; others do not.
+TEST_P(MarkersReadBack, NetworkCompetitionsBetweenTheMarkersAreInTheTeamPlay) {
+    PlaylogBuilder log;
+    log.SessionStart();
+    log.Network();
+    log.TwoPlayerResults();
+    log.StartMarker("  Talviliiga ");
+    log.Network();
+    log.TwoPlayerResults();
+    log.Single();
+    log.TwoPlayerResults();
+    log.CompetitionStart("LAN CLIENT", "Iso lampi", "3.2. 20:15/60/HARD/NORMAL/NORMAL ICE");
+    log.TwoPlayerResults();
+    log.EndMarker("Talviliiga");
+    log.Network();
+    log.TwoPlayerResults();
+    log.SessionEnd();
+    ParseHarness& h = Parse(log);
+
+    ASSERT_EQ(h.Game(0).competitions.size(), 5u);
+    std::vector<bool> inTeamPlay;
+    for (CCompetition* c : h.Game(0).competitions.Items()) inTeamPlay.push_back(c->inTeamPlay);
+    EXPECT_THAT(inTeamPlay, ElementsAre(false, true, false, true, false));
+    EXPECT_EQ(h.Competition(0, 1).teamPlayName, L"Talviliiga");
+    EXPECT_EQ(h.Competition(0, 3).teamPlayName, L"Talviliiga");
+    EXPECT_EQ(h.Competition(0, 4).teamPlayName, L"");
+    EXPECT_FALSE(h.run.IsTeamPlayActive());
+    EXPECT_FALSE(h.run.IsTeamPlayMarked());
+    EXPECT_EQ(h.run.TeamPlayName(), L"");
+}
+
+// The program writes the start marker just after the competition that opened the team play: the
+// marker joins the current network competition unless its results were already announced. The
+// strict parser meets such a marker in its look at the line after the competition start.
+TEST_P(MarkersReadBack, StartMarkerAfterTheCompetitionStartMarksThatCompetition) {
+    PlaylogBuilder log;
+    log.SessionStart();
+    log.Network(60);
+    log.StartMarker("Liiga");
+    log.Aborted(3);
+    log.Network(60);
+    log.EndMarker("Liiga");
+    log.StartMarker("Kev\xE4t");
+    log.Joined("Matti");
+    log.TwoPlayerResults();
+    log.EndMarker("Kev\xE4t");
+    log.Network(60);
+    log.ResultsHeader();
+    log.StartMarker("Syksy");  // too late for this one
+    log.Result(1, "Pekka", 900, true);
+    log.OwnFish();
+    log.BiggestFishHeader();
+    log.BiggestFish("Pekka", "ahven", 900);
+    ParseHarness& h = Parse(log);
+
+    ASSERT_EQ(h.Game(0).competitions.size(), 3u);
+    const CCompetition& aborted = h.Competition(0, 0);
+    EXPECT_TRUE(aborted.inTeamPlay);
+    EXPECT_EQ(aborted.teamPlayName, L"Liiga");
+    EXPECT_EQ(aborted.minutes, 3);
+    EXPECT_TRUE(h.Competition(0, 1).inTeamPlay);
+    EXPECT_EQ(h.Competition(0, 1).teamPlayName, L"Kev\u00e4t");
+    EXPECT_EQ(h.Competition(0, 1).entries.size(), 1u);
+    EXPECT_EQ(h.Competition(0, 1).results.size(), 2u);
+    EXPECT_FALSE(h.Competition(0, 2).inTeamPlay);
+    // The team play that is still open when the log ends stays open in the run.
+    EXPECT_TRUE(h.run.IsTeamPlayActive());
+    EXPECT_TRUE(h.run.IsTeamPlayMarked());
+    EXPECT_EQ(h.run.TeamPlayName(), L"Syksy");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, MarkersReadBack, ::testing::Values(ParseMode::Strict, ParseMode::Lenient),
+                         [](const auto& info) { return std::string(test::ModeName(info.param)); });
+
+TEST(TeamPlayMarkerText, StartMarkerNamesTheCompetitionsStartTime) {
+    CCompetition competition(nullptr, nullptr, DateTime{2011, 3, 1, 8, 5, 0});
+    EXPECT_EQ(CParseThread::BuildTeamPlayStartMarker(competition, L"Liiga"),
+              L"\r\nNew teamplay started [Liiga] [01.03.2011 08:05:00]\r\n");
+    CCompetition unknownTime(nullptr, nullptr, DateTime{});
+    EXPECT_EQ(CParseThread::BuildTeamPlayStartMarker(unknownTime, L"Liiga"),
+              L"\r\nNew teamplay started [Liiga] [00.00.0000 -1:-1:-1]\r\n");
+}
+
+TEST(TeamPlayMarkerText, ControlCharactersInTheNameBecomeBlanks) {
+    CCompetition competition(nullptr, nullptr, DateTime{2011, 3, 1, 18, 5, 0});
+    EXPECT_EQ(CParseThread::BuildTeamPlayStartMarker(competition, L"A\tB\r\nC\x01\x7F" L"D"),
+              L"\r\nNew teamplay started [A B  C  D] [01.03.2011 18:05:00]\r\n");
+    EXPECT_EQ(CParseThread::BuildTeamPlayEndMarker(L"A\nB", DateTime{2011, 3, 5, 21, 7, 9}),
+              L"\r\nTeamplay ended [A B] [05.03.2011 21:07:09]\r\n");
+}
+
+// A team play started and ended by the program while it follows the log.
+class TeamPlayWriting : public ::testing::Test {
+protected:
+    void Flush() {
+        folder_.Append("playlog.txt", log_.Text().substr(flushed_));
+        flushed_ = log_.Text().size();
+    }
+    std::string File() const { return folder_.Read("playlog.txt"); }
+    // The full run over what was written so far.
+    void FullRun() {
+        path_ = folder_.Write("playlog.txt", "");
+        Flush();
+        ASSERT_TRUE(h_.FullRun(path_, ParseMode::Strict));
+        ASSERT_EQ(h_.run.ErrorText(), L"");
+    }
+    void ContinueRun() {
+        Flush();
+        ASSERT_TRUE(h_.ContinueRun());
+        ASSERT_EQ(h_.run.ErrorText(), L"");
+    }
+
+    TempFolder folder_;
+    std::filesystem::path path_;
+    PlaylogBuilder log_;
+    size_t flushed_ = 0;
+    AppLogCapture appLog_;
+    ParseHarness h_;
+};
+
+// A team play that starts while a network competition runs marks that competition at once.
+TEST_F(TeamPlayWriting, StartWhileANetworkCompetitionRunsWritesTheMarkerAtOnce) {
+    log_.SessionStart();
+    log_.Network(60, "Iso lampi", "01.03.2011 18:05");
+    FullRun();
+    const std::string before = File();
+    CCompetition* c = h_.run.CurrentCompetition();
+    ASSERT_NE(c, nullptr);
+
+    h_.run.StartTeamPlay(L"Liiga");
+    EXPECT_EQ(File(), before + "\r\nNew teamplay started [Liiga] [01.03.2011 18:05:00]\r\n");
+    EXPECT_TRUE(c->inTeamPlay);
+    EXPECT_EQ(c->teamPlayName, L"Liiga");
+    EXPECT_TRUE(h_.run.IsTeamPlayActive());
+    EXPECT_TRUE(h_.run.IsTeamPlayMarked());
+
+    // The game goes on; the next continue run reads its lines and passes over the marker.
+    log_.TwoPlayerResults();
+    log_.Network(30);
+    ContinueRun();
+    EXPECT_EQ(c->results.size(), 2u);
+    ASSERT_EQ(h_.Game(0).competitions.size(), 2u);
+    EXPECT_TRUE(h_.Competition(0, 1).inTeamPlay);
+    EXPECT_EQ(Count(File(), "New teamplay started"), 1u);
+    EXPECT_EQ(h_.run.SavedPosition(), File().size());
+    EXPECT_THAT(appLog_.ParserLines(), IsEmpty());
+}
+
+// Only a network competition whose results are not yet announced can open a team play.
+TEST_F(TeamPlayWriting, StartWithoutARunningNetworkCompetitionWritesNothing) {
+    log_.SessionStart();
+    log_.Network(60);
+    log_.ResultsHeader();
+    FullRun();
+    const std::string before = File();
+    h_.run.StartTeamPlay(L"Liiga");
+    EXPECT_EQ(File(), before);
+    EXPECT_FALSE(h_.run.CurrentCompetition()->inTeamPlay);
+    EXPECT_TRUE(h_.run.IsTeamPlayActive());
+    EXPECT_FALSE(h_.run.IsTeamPlayMarked());
+
+    // Ended before any competition was marked: no end marker either.
+    h_.run.EndTeamPlay(DateTime{2011, 3, 1, 20, 0, 0});
+    EXPECT_EQ(File(), before);
+    EXPECT_FALSE(h_.run.IsTeamPlayActive());
+    EXPECT_EQ(h_.run.TeamPlayName(), L"");
+}
+
+// In a continue run the first network competition of an active team play gets the start marker;
+// the lines that were already in the file after its start are still read, and the next network
+// competition writes no second marker.
+TEST_F(TeamPlayWriting, ContinueRunWritesTheStartMarkerOnceAndReadsOn) {
+    log_.SessionStart();
+    FullRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    EXPECT_FALSE(h_.run.IsTeamPlayMarked());
+
+    log_.Single();
+    log_.TwoPlayerResults();
+    log_.Network(60, "Iso lampi", "01.03.2011 19:00");
+    log_.Joined("Matti");
+    log_.TwoPlayerResults();
+    log_.Network(30);
+    log_.ResultsHeader();
+    Flush();
+    const std::string written = File();
+    ContinueRun();
+
+    ASSERT_EQ(h_.Game(0).competitions.size(), 3u);
+    EXPECT_FALSE(h_.Competition(0, 0).inTeamPlay);
+    const CCompetition& first = h_.Competition(0, 1);
+    EXPECT_TRUE(first.inTeamPlay);
+    EXPECT_EQ(first.entries.size(), 1u);
+    EXPECT_EQ(first.results.size(), 2u);
+    EXPECT_EQ(first.status, EndStatus::Normal);
+    EXPECT_TRUE(h_.Competition(0, 2).inTeamPlay);
+    EXPECT_EQ(h_.Competition(0, 2).teamPlayName, L"Liiga");
+    EXPECT_EQ(File(), written + "\r\nNew teamplay started [Liiga] [01.03.2011 19:00:00]\r\n");
+    EXPECT_TRUE(h_.run.IsTeamPlayMarked());
+    // The run stopped where the game's lines ended, before the marker.
+    EXPECT_EQ(h_.run.SavedPosition(), written.size());
+
+    h_.ClearEvents();
+    ContinueRun();
+    EXPECT_THAT(h_.direct.Trace(), IsEmpty());
+    EXPECT_EQ(h_.run.SavedPosition(), File().size());
+    EXPECT_THAT(appLog_.ParserLines(), IsEmpty());
+}
+
+// A marker the run wrote is not read back by the run that follows the log: its effect is in the
+// run's state already, and that state may have moved on since (here: a new team play). Read back,
+// the old start marker would revive the old team play and the old end marker would then end the
+// new one.
+TEST_F(TeamPlayWriting, MarkersTheRunWroteAreNotReadBackByTheFollowingRun) {
+    log_.SessionStart();
+    FullRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    log_.Network(60);
+    log_.TwoPlayerResults();
+    ContinueRun();
+    ASSERT_TRUE(h_.Competition(0, 0).inTeamPlay);
+
+    h_.run.EndTeamPlay(DateTime{2011, 3, 1, 20, 0, 0});
+    h_.run.StartTeamPlay(L"Cup");
+    log_.Network(30);
+    log_.TwoPlayerResults();
+    Flush();
+    const std::string beforeRun = File();
+    ContinueRun();
+
+    const CCompetition& second = h_.Competition(0, 1);
+    EXPECT_TRUE(second.inTeamPlay);
+    EXPECT_EQ(second.teamPlayName, L"Cup");
+    EXPECT_EQ(h_.run.TeamPlayName(), L"Cup");
+    EXPECT_TRUE(h_.run.IsTeamPlayMarked());
+    EXPECT_EQ(Count(File(), "New teamplay started [Liiga]"), 1u);
+    EXPECT_EQ(Count(File(), "Teamplay ended [Liiga] [01.03.2011 20:00:00]"), 1u);
+    EXPECT_EQ(File().substr(beforeRun.size()), "\r\nNew teamplay started [Cup] [01.03.2011 18:05:00]\r\n");
+
+    // A full run reads every marker back in file order.
+    ParseHarness again;
+    ASSERT_TRUE(again.FullRun(path_, ParseMode::Lenient));
+    EXPECT_EQ(again.run.TeamPlayName(), L"Cup");
+    EXPECT_TRUE(again.run.IsTeamPlayMarked());
+}
+
+TEST_F(TeamPlayWriting, EndWritesTheEndMarkerWithTheGivenTimeOrNow) {
+    log_.SessionStart();
+    log_.Network(60);
+    FullRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    std::string before = File();
+    h_.run.EndTeamPlay(DateTime{2011, 3, 5, 21, 7, 9});
+    EXPECT_EQ(File(), before + "\r\nTeamplay ended [Liiga] [05.03.2011 21:07:09]\r\n");
+    EXPECT_FALSE(h_.run.IsTeamPlayActive());
+    EXPECT_FALSE(h_.run.IsTeamPlayMarked());
+    EXPECT_EQ(h_.run.TeamPlayName(), L"");
+
+    // A second end has nothing to end.
+    before = File();
+    h_.run.EndTeamPlay(DateTime{2011, 3, 5, 22, 0, 0});
+    EXPECT_EQ(File(), before);
+
+    h_.run.StartTeamPlay(L"Toinen");  // the competition still runs: marked again
+    before = File();
+    h_.run.EndTeamPlay(std::nullopt);
+    const std::string end = File().substr(before.size());
+    EXPECT_TRUE(std::regex_match(end, std::regex("\r\nTeamplay ended \\[Toinen\\] \\[\\d\\d\\.\\d\\d\\.\\d{4} "
+                                                 "\\d\\d:\\d\\d:\\d\\d\\]\r\n")))
+        << end;
+    const DateTime now = DateTime::Now();
+    EXPECT_NE(end.find(std::to_string(now.year)), std::string::npos);
+
+    // Read back, the markers open and close the team plays.
+    ParseHarness again;
+    ASSERT_TRUE(again.FullRun(path_, ParseMode::Strict));
+    EXPECT_EQ(again.run.ErrorText(), L"");
+    EXPECT_TRUE(again.Competition(0, 0).inTeamPlay);
+    EXPECT_EQ(again.Competition(0, 0).teamPlayName, L"Toinen");
+    EXPECT_FALSE(again.run.IsTeamPlayActive());
+}
+
+// A team play name with line breaks must not forge lines of the game's log.
+TEST_F(TeamPlayWriting, NameWithLineBreaksStaysOneLine) {
+    log_.SessionStart();
+    log_.Network(60);
+    FullRun();
+    const std::string before = File();
+    h_.run.StartTeamPlay(L"Liiga\r\nGAME EXIT. Play time: 1 min. Total competitions: 0 [01.03.2011 18:00]\r\nX");
+    const std::string marker = File().substr(before.size());
+    EXPECT_EQ(Count(marker, "\n"), 2u);
+    EXPECT_EQ(Count(marker, "\r"), 2u);
+
+    ParseHarness again;
+    ASSERT_TRUE(again.FullRun(path_, ParseMode::Strict));
+    EXPECT_EQ(again.Game(0).status, EndStatus::Aborted);
+    EXPECT_EQ(again.run.TeamPlayName(),
+              L"Liiga  GAME EXIT. Play time: 1 min. Total competitions: 0 [01.03.2011 18:00]  X");
+    EXPECT_TRUE(again.Competition(0, 0).inTeamPlay);
+}
+
+}  // namespace
+}  // namespace norvalo
