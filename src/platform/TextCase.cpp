@@ -50,6 +50,16 @@ bool IsCodePageLetter(wchar_t c) {
                        [c](const CasePair& p) { return p.upper == c || p.lower == c; });
 }
 
+void ToLowerInto(std::wstring_view text, std::wstring& out) {
+    out.assign(text);
+    for (auto& c : out) c = ToLowerChar(c);
+}
+
+void ToUpperInto(std::wstring_view text, std::wstring& out) {
+    out.assign(text);
+    for (auto& c : out) c = ToUpperChar(c);
+}
+
 std::wstring ToLower(std::wstring_view text) {
     std::wstring out(text);
     for (auto& c : out) c = ToLowerChar(c);

@@ -21,6 +21,9 @@ bool IsCodePageLetter(wchar_t c);
 
 std::wstring ToLower(std::wstring_view text);
 std::wstring ToUpper(std::wstring_view text);
+// The same into a caller's buffer, which keeps its capacity between calls (for lookups per line).
+void ToLowerInto(std::wstring_view text, std::wstring& out);
+void ToUpperInto(std::wstring_view text, std::wstring& out);
 
 // Comparison "ignoring case": the lower-cased texts compared code unit by code unit.
 bool EqualsIgnoreCase(std::wstring_view a, std::wstring_view b);

@@ -26,8 +26,7 @@ template <typename Entry>
 Entry* CCatalog<Entry>::Find(std::wstring_view name) const {
     // Lookups run once a log line: the lower-cased key goes to a reused buffer.
     thread_local std::wstring key;
-    key.assign(name);
-    for (auto& c : key) c = ToLowerChar(c);
+    ToLowerInto(name, key);
     std::lock_guard guard(lock_);
     const auto found = byKey_.find(key);
     return found == byKey_.end() ? nullptr : found->second;

@@ -108,9 +108,10 @@ CPlayerCollection::~CPlayerCollection() { Clear(); }
 
 CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view clanTag, CCountry* country) {
     std::lock_guard guard(lock_);
-    const std::wstring key = ToLower(name);
+    thread_local std::wstring key;
+    ToLowerInto(name, key);
     if (const auto found = byKey_.find(key); found != byKey_.end()) {
-        found->second->clanTag = std::wstring(clanTag);
+        found->second->clanTag.assign(clanTag);
         return found->second;
     }
     auto* player = new CPlayer(std::wstring(name), std::wstring(clanTag), country);
@@ -167,7 +168,8 @@ size_t CPlayerCollection::size() const {
 
 CCountry* CCountryCollection::GetOrAdd(std::wstring_view tag) {
     std::lock_guard guard(lock_);
-    const std::wstring key = ToUpper(tag);
+    thread_local std::wstring key;
+    ToUpperInto(tag, key);
     if (const auto found = byKey_.find(key); found != byKey_.end()) return found->second;
     countries_.push_back(std::make_unique<CCountry>(std::wstring(tag)));
     CCountry* stored = countries_.back().get();

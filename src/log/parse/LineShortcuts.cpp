@@ -5,6 +5,8 @@
 
 namespace norvalo {
 
+using namespace std::string_view_literals;
+
 namespace {
 bool IsSpace(wchar_t c) { return IsTrimSpace(c); }  // the same set as the expressions' \s
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -68,16 +70,16 @@ Shortcut MatchSpeciesLine(std::wstring_view line, const CWordRegexTraits& traits
     if (!DigitGroup(line, pos, 5, groups, 2)) return Shortcut::Unsure;
     if (pos == line.size() || !IsSpace(line[pos])) return Shortcut::Unsure;
     pos = SkipSpaces(line, pos);
-    if (!LiteralAt(line, pos, L"yhteispaino:")) return Shortcut::Unsure;
+    if (!LiteralAt(line, pos, L"yhteispaino:"sv)) return Shortcut::Unsure;
     pos += 12;
     if (!DigitGroup(line, pos, 10, groups, 3)) return Shortcut::Unsure;
     if (pos == line.size() || !IsSpace(line[pos])) return Shortcut::Unsure;
     pos = SkipSpaces(line, pos);
-    if (!LiteralAt(line, pos, L"(suurin:")) return Shortcut::Unsure;
+    if (!LiteralAt(line, pos, L"(suurin:"sv)) return Shortcut::Unsure;
     pos += 8;
     if (!DigitGroup(line, pos, 10, groups, 4)) return Shortcut::Unsure;
     pos = SkipSpaces(line, pos);
-    if (!LiteralAt(line, pos, L"g)") || pos + 2 != line.size()) return Shortcut::Unsure;
+    if (!LiteralAt(line, pos, L"g)"sv) || pos + 2 != line.size()) return Shortcut::Unsure;
     SetGroup(groups, 0, 0, line.size());
     return Shortcut::Match;
 }
@@ -101,7 +103,7 @@ Shortcut MatchResultLine(std::wstring_view line, GroupSpans& groups) {
     const size_t nameBegin = placeEnd + 2;
 
     size_t end = line.size();
-    if (end >= 7 && LiteralAt(line, end - 7, L" (disq)")) {
+    if (end >= 7 && LiteralAt(line, end - 7, L" (disq)"sv)) {
         SetGroup(groups, 5, end - 6, end);
         end -= 7;
     }
