@@ -1,5 +1,5 @@
 // Timed runs of the log parser on a large generated log:
-//   norvalo-parse-bench [--size-mb N] [--seed N] [--log FILE]
+//   norvalo-parse-bench [--size-mb N] [--seed N] [--folder DIR]
 // Each measurement runs in a child process of its own, so its peak memory is its own. Figures:
 // full runs in strict and lenient mode (MB/s, ratio to `wc -l`, peak memory / file size) and the
 // time of a continue run after one more competition is appended, on this log and on one a tenth of
@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -117,8 +118,19 @@ int main(int argc, char** argv) {
     const double wc = TimeWcL(big);
     std::printf("log: %.1f MB (%s)\nwc -l: %.3f s\n\n", mb, big.c_str(), wc);
     std::printf("%-22s %9s %9s %10s %12s\n", "run", "seconds", "MB/s", "x wc -l", "peak/file");
+    // Best of three: other work on the machine only ever makes a run slower.
+    auto bestOfThree = [](const std::function<double()>& work) {
+        Measurement best = InChild(work);
+        for (int i = 0; i < 2; ++i) {
+            const Measurement m = InChild(work);
+            if (m.ok && (!best.ok || m.seconds < best.seconds)) best.seconds = m.seconds;
+            best.peakKiB = std::max(best.peakKiB, m.peakKiB);
+            best.ok = best.ok && m.ok;
+        }
+        return best;
+    };
     for (const bool lenient : {false, true}) {
-        const Measurement m = InChild([&] { return TimeFullRun(big, lenient); });
+        const Measurement m = bestOfThree([&] { return TimeFullRun(big, lenient); });
         const double peakRatio = static_cast<double>(m.peakKiB) / 1024.0 / mb;
         std::printf("%-22s %9.3f %9.1f %10.1f %12.2f%s\n", lenient ? "full, lenient" : "full, strict", m.seconds,
                     mb / m.seconds, m.seconds / wc, peakRatio, m.ok ? "" : "  FAILED");

@@ -206,13 +206,11 @@ void CSK2LogFile::FailRead(int error) {
 }
 
 std::uint64_t CSK2LogFile::GetPosition() const {
-    std::lock_guard guard(positionLock_);
-    return position_;
+    return position_.load(std::memory_order_relaxed);
 }
 
 void CSK2LogFile::SetPositionLocked(std::uint64_t position) {
-    std::lock_guard guard(positionLock_);
-    position_ = position;
+    position_.store(position, std::memory_order_relaxed);
 }
 
 std::uint64_t CSK2LogFile::SetPosition(std::int64_t offset, Origin origin) {

@@ -1,6 +1,7 @@
 #pragma once
 // Reads the game's log line by line through a large byte buffer, keeping the exact byte position of
 // what it has consumed so that a later run continues where this one stopped.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
@@ -71,7 +72,8 @@ private:
 
     int fd_ = -1;
     std::filesystem::path path_;
-    std::uint64_t position_ = 0;     // bytes consumed, terminators included
+    // Bytes consumed, terminators included; read by the UI thread while the worker reads lines.
+    std::atomic<std::uint64_t> position_{0};
     std::uint64_t readOffset_ = 0;   // file offset of the next byte to read into the buffer
     std::uint64_t sizeAtOpen_ = 0;
     std::uint64_t lastLineStart_ = 0;
@@ -92,7 +94,6 @@ private:
     std::uint64_t pushedBackBytes_ = 0;
     std::uint64_t pushedBackStart_ = 0;
 
-    mutable std::mutex positionLock_;
     mutable std::mutex bufferSizeLock_;
     std::uint32_t bufferSize_ = kDefaultBufferSize;
     std::string lineBytes_;  // reused between lines

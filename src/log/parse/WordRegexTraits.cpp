@@ -4,11 +4,20 @@
 
 namespace norvalo {
 
-CWordRegexTraits::CWordRegexTraits() {
-    boost::cpp_regex_traits<wchar_t>::imbue(std::locale::classic());
-    for (wchar_t c = 0; c < 256; ++c)
-        for (unsigned bit = 0; bit < sizeof(char_class_type) * 8; ++bit)
-            if (ClassifySlow(c, char_class_type{1} << bit)) classBits_[c] |= char_class_type{1} << bit;
+CWordRegexTraits::CWordRegexTraits() : CWordRegexTraits(NoTable{}) { classBits_ = &ClassBits(); }
+
+CWordRegexTraits::CWordRegexTraits(NoTable) { boost::cpp_regex_traits<wchar_t>::imbue(std::locale::classic()); }
+
+const std::array<CWordRegexTraits::char_class_type, 256>& CWordRegexTraits::ClassBits() {
+    static const auto table = [] {
+        const CWordRegexTraits traits{NoTable{}};
+        std::array<char_class_type, 256> bits{};
+        for (wchar_t c = 0; c < 256; ++c)
+            for (unsigned bit = 0; bit < sizeof(char_class_type) * 8; ++bit)
+                if (traits.ClassifySlow(c, char_class_type{1} << bit)) bits[c] |= char_class_type{1} << bit;
+        return bits;
+    }();
+    return table;
 }
 
 wchar_t CWordRegexTraits::translate_nocase(wchar_t c) const { return ToLowerChar(c); }
@@ -18,7 +27,7 @@ wchar_t CWordRegexTraits::tolower(wchar_t c) const { return ToLowerChar(c); }
 wchar_t CWordRegexTraits::toupper(wchar_t c) const { return ToUpperChar(c); }
 
 bool CWordRegexTraits::isctype(wchar_t c, char_class_type mask) const {
-    if (c >= 0 && c < 256) return (classBits_[c] & mask) != 0;
+    if (c >= 0 && c < 256) return ((*classBits_)[c] & mask) != 0;
     return ClassifySlow(c, mask);
 }
 

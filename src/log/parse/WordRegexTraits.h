@@ -24,10 +24,14 @@ public:
     locale_type imbue(locale_type) { return getloc(); }
 
 private:
+    struct NoTable {};
+    explicit CWordRegexTraits(NoTable);
     bool ClassifySlow(wchar_t c, char_class_type mask) const;
     // Every class bit each of the first 256 characters has: a character is in a class when it has
-    // any of the class's bits, so one table answers every class of the game's code page.
-    std::array<char_class_type, 256> classBits_{};
+    // any of the class's bits, so one table answers every class of the game's code page. Built once
+    // for the process: every compiled expression holds traits of its own.
+    static const std::array<char_class_type, 256>& ClassBits();
+    const std::array<char_class_type, 256>* classBits_ = nullptr;
 };
 
 using CLogRegex = boost::basic_regex<wchar_t, CWordRegexTraits>;
