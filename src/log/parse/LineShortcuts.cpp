@@ -133,4 +133,35 @@ Shortcut MatchIndividualHeader(std::wstring_view line, GroupSpans& groups) {
     return Shortcut::Match;
 }
 
+// \s*(.+)\s+([\. \w]+?)\s+(\d{1,10})\s*g
+//
+// Taken only in the usual layout "NAME SPECIES W g" with single blanks, SPECIES one word of
+// [.\w] and W of 1..10 digits. The greedy name group ends at the last blank after which the rest
+// can match: a later blank lies between SPECIES and W, and from there the species group could
+// only take digits of W, leaving no weight before "g". So the name is NAME and the lazy species
+// group is SPECIES.
+Shortcut MatchBiggestFishLine(std::wstring_view line, const CWordRegexTraits& traits, GroupSpans& groups) {
+    if (line.size() < 7 || IsSpace(line.front())) return Shortcut::Unsure;
+    if (ToLowerChar(line.back()) != L'g' || line[line.size() - 2] != L' ') return Shortcut::Unsure;
+    const size_t weightEnd = line.size() - 2;
+    size_t weightBegin = weightEnd;
+    while (weightBegin > 0 && IsDigit(line[weightBegin - 1])) --weightBegin;
+    if (weightBegin == weightEnd || weightEnd - weightBegin > 10) return Shortcut::Unsure;
+    if (weightBegin < 4 || line[weightBegin - 1] != L' ') return Shortcut::Unsure;
+    const size_t speciesEnd = weightBegin - 1;
+    static const auto wordClass = traits.lookup_classname(L"w", L"w" + 1);
+    size_t speciesBegin = speciesEnd;
+    while (speciesBegin > 0 && (line[speciesBegin - 1] == L'.' || traits.isctype(line[speciesBegin - 1], wordClass)))
+        --speciesBegin;
+    if (speciesBegin == speciesEnd || speciesBegin < 2 || line[speciesBegin - 1] != L' ') return Shortcut::Unsure;
+    const size_t nameEnd = speciesBegin - 1;
+    if (IsSpace(line[nameEnd - 1])) return Shortcut::Unsure;
+    groups = {};
+    SetGroup(groups, 0, 0, line.size());
+    SetGroup(groups, 1, 0, nameEnd);
+    SetGroup(groups, 2, speciesBegin, speciesEnd);
+    SetGroup(groups, 3, weightBegin, weightEnd);
+    return Shortcut::Match;
+}
+
 }  // namespace norvalo

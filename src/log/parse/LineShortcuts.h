@@ -1,6 +1,6 @@
 #pragma once
-// Exact shortcuts for the three most frequent kinds of log line: species lines, result lines and
-// individual-results headers make up most of a log, and the regular expression engine spends
+// Exact shortcuts for the most frequent kinds of log line: species lines, result lines,
+// individual-results headers and biggest-fish lines make up most of a log, and the regular expression engine spends
 // most of a run on them. Each shortcut recognises the usual layout of its line, proves that the
 // expression would match it, and gives the same groups the expression would give. For any line
 // it is not sure of it answers "unsure", and the expression decides. A test compares both on
@@ -28,5 +28,7 @@ Shortcut MatchSpeciesLine(std::wstring_view line, const CWordRegexTraits& traits
 Shortcut MatchResultLine(std::wstring_view line, GroupSpans& groups);
 // "Pekka:"
 Shortcut MatchIndividualHeader(std::wstring_view line, GroupSpans& groups);
+// "[ABC]Pekka [FI] hauki 1516 g" (the line under "Isoin kala:")
+Shortcut MatchBiggestFishLine(std::wstring_view line, const CWordRegexTraits& traits, GroupSpans& groups);
 
 }  // namespace norvalo

@@ -145,6 +145,7 @@ Shortcut CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line,
         case LinePattern::SpeciesLine: return MatchSpeciesLine(line, traits_, groups);
         case LinePattern::ResultLine: return MatchResultLine(line, groups);
         case LinePattern::IndividualHeader: return MatchIndividualHeader(line, groups);
+        case LinePattern::BiggestFishLine: return MatchBiggestFishLine(line, traits_, groups);
         default: return Shortcut::Unsure;
     }
 }

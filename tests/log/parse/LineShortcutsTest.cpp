@@ -15,7 +15,7 @@ namespace norvalo {
 namespace {
 
 constexpr LinePattern kShortcutPatterns[] = {LinePattern::SpeciesLine, LinePattern::ResultLine,
-                                             LinePattern::IndividualHeader};
+                                             LinePattern::IndividualHeader, LinePattern::BiggestFishLine};
 
 struct Outcome {
     bool matched = false;
@@ -72,6 +72,11 @@ std::wstring RandomResultLine(std::mt19937& random) {
            Pick(random, kGaps) + (random() % 5 ? L"g" : L"G") + Pick(random, kMarks);
 }
 
+std::wstring RandomBiggestFishLine(std::mt19937& random) {
+    return Pick(random, kNames) + Pick(random, kGaps) + Pick(random, kNames) + Pick(random, kGaps) +
+           Pick(random, kNumbers) + Pick(random, kGaps) + (random() % 5 ? L"g" : L"G");
+}
+
 std::wstring RandomHeader(std::mt19937& random) {
     return Pick(random, kNames) + Pick(random, kGaps) + (random() % 4 ? L":" : L"");
 }
@@ -88,6 +93,7 @@ TEST(LineShortcutsTest, AgreeWithTheExpressionsOnDrawnLines) {
         ExpectAgreement(Trimmed(RandomSpeciesLine(random)));
         ExpectAgreement(Trimmed(RandomResultLine(random)));
         ExpectAgreement(Trimmed(RandomHeader(random)));
+        ExpectAgreement(Trimmed(RandomBiggestFishLine(random)));
         if (HasFatalFailure()) return;
     }
 }
