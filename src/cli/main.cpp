@@ -24,10 +24,15 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     norvalo::CAppLog::GetInstance();
     int status = 2;
-    if (command == "parse")
-        status = norvalo::RunParseCommand(args, std::cout, std::cerr);
-    else
-        std::cerr << "norvalo-cli: unknown command '" << command << "'\n" << kUsage;
+    try {
+        if (command == "parse")
+            status = norvalo::RunParseCommand(args, std::cout, std::cerr);
+        else
+            std::cerr << "norvalo-cli: unknown command '" << command << "'\n" << kUsage;
+    } catch (const std::exception& error) {
+        std::cerr << "norvalo-cli: " << error.what() << "\n";
+        status = 1;
+    }
     norvalo::CAppLog::GetInstance().WriteLine(L"Application exit");
     norvalo::CAppLog::DestroyInstance();
     return status;

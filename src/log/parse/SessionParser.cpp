@@ -2,6 +2,7 @@
 #include "app/AppLog.h"
 #include "log/model/LogException.h"
 #include "log/parse/LogLineParser.h"
+#include "platform/CodePage.h"
 #include "platform/TextCase.h"
 
 namespace norvalo {
@@ -24,6 +25,13 @@ void CLogLineParser::Run() {
     } catch (const CLogException& error) {
         // Bad data inside a line that stands in its right place: a bad timestamp, start data, ...
         run_.errorText_ = error.Message();
+        run_.errorLine_ = line_;
+        run_.errorLineNumber_ = LineNumber();
+        run_.Finish(true);
+    } catch (const std::exception& error) {
+        // Out of memory or the like: the run fails cleanly instead of taking the program down.
+        Error(L"Log parsing failed: " + FromUtf8(error.what()), line_);
+        run_.errorText_ = L"Login parsinta epäonnistui";
         run_.errorLine_ = line_;
         run_.errorLineNumber_ = LineNumber();
         run_.Finish(true);

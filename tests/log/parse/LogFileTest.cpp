@@ -370,3 +370,35 @@ TEST_F(LogFileTest, AppendToAMissingFileCreatesNothing) {
 
 }  // namespace
 }  // namespace norvalo
+
+namespace norvalo {
+namespace {
+
+// The game or the user may cut the log while a run reads it: the reader stops cleanly where the
+// file now ends and never reports bytes it did not read.
+TEST_F(LogFileBufferTest, FileThatShrinksWhileReadEndsCleanly) {
+    const std::string bytes = std::string(kBuffer - 2, 'a') + "\r\n" + std::string(kBuffer, 'b') + "\r\nlast\r\n";
+    const auto path = Write(bytes);
+    CSK2LogFile file;
+    file.SetBufferSize(1);
+    ASSERT_TRUE(file.Open(path));
+    std::wstring line;
+    ASSERT_TRUE(file.ReadLine(line));
+    std::filesystem::resize_file(path, kBuffer + 10);  // cut in the middle of the second line
+    ASSERT_TRUE(file.ReadLine(line));
+    EXPECT_EQ(line, std::wstring(10, L'b'));
+    EXPECT_EQ(file.GetPosition(), kBuffer + 10);
+    EXPECT_FALSE(file.ReadLine(line));
+    EXPECT_EQ(file.GetPosition(), kBuffer + 10);
+}
+
+TEST_F(LogFileTest, FileRemovedWhileOpenIsStillReadToItsEnd) {
+    const auto path = Write("one\r\ntwo\r\n");
+    CSK2LogFile file;
+    ASSERT_TRUE(file.Open(path));
+    std::filesystem::remove(path);
+    EXPECT_THAT(ReadAll(file), ElementsAre(LineAt{L"one", 5}, LineAt{L"two", 10}));
+}
+
+}  // namespace
+}  // namespace norvalo
