@@ -41,7 +41,43 @@ bool DigitGroup(std::wstring_view line, size_t& pos, size_t maxDigits, GroupSpan
     pos = end;
     return true;
 }
+// A run of 1..maxDigits digits at `pos` (the whole run: a separator follows), as a number.
+bool Number(std::wstring_view text, size_t& pos, size_t maxDigits, int& value) {
+    const size_t end = SkipDigits(text, pos);
+    if (end == pos || end - pos > maxDigits) return false;
+    value = 0;
+    for (; pos < end; ++pos) value = value * 10 + (text[pos] - L'0');
+    return true;
+}
+
+bool Char(std::wstring_view text, size_t& pos, wchar_t c) {
+    if (pos >= text.size() || text[pos] != c) return false;
+    ++pos;
+    return true;
+}
 }  // namespace
+
+Shortcut MatchTimestamp(std::wstring_view text, std::array<int, 5>& parts) {
+    size_t pos = 0;
+    const bool ok = Number(text, pos, 2, parts[0]) && Char(text, pos, L'.') && Number(text, pos, 2, parts[1]) &&
+                    Char(text, pos, L'.') && Number(text, pos, 4, parts[2]) && Char(text, pos, L' ') &&
+                    Number(text, pos, 2, parts[3]) && Char(text, pos, L':') && Number(text, pos, 2, parts[4]) &&
+                    pos == text.size();
+    return ok ? Shortcut::Match : Shortcut::NoMatch;
+}
+
+Shortcut MatchGameDateTime(std::wstring_view text, std::array<int, 4>& parts) {
+    size_t pos = 0;
+    if (!(Number(text, pos, 2, parts[0]) && Char(text, pos, L'.') && Number(text, pos, 2, parts[1])))
+        return Shortcut::NoMatch;
+    Char(text, pos, L'.');
+    const size_t blanks = SkipSpaces(text, pos);
+    if (blanks == pos) return Shortcut::NoMatch;
+    pos = blanks;
+    const bool ok = Number(text, pos, 2, parts[2]) && Char(text, pos, L':') && Number(text, pos, 2, parts[3]) &&
+                    pos == text.size();
+    return ok ? Shortcut::Match : Shortcut::NoMatch;
+}
 
 // \s*([\. \w\d-]+?)\s+?Lukumäärä:\s*?(\d{1,5})\s+?Yhteispaino:\s*?(\d{1,10})\s+?\(Suurin:\s*?(\d{1,10})\s*?g\)
 //

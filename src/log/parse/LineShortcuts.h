@@ -31,4 +31,11 @@ Shortcut MatchIndividualHeader(std::wstring_view line, GroupSpans& groups);
 // "[ABC]Pekka [FI] hauki 1516 g" (the line under "Isoin kala:")
 Shortcut MatchBiggestFishLine(std::wstring_view line, const CWordRegexTraits& traits, GroupSpans& groups);
 
+// The numbers of a timestamp "12.03.2011 20:14" (day, month, year, hour, minute) as
+// (\d{1,2})\.(\d{1,2})\.(\d{1,4}) (\d{1,2}):(\d{1,2}) takes them, and of an in-game date
+// "3.2. 20:15" (day, month, hour, minute) as (\d{1,2})\.(\d{1,2})\.?\s+?(\d{1,2}):(\d{1,2}).
+// Digit runs and separators cannot stand for one another, so both read in one way or not at all.
+Shortcut MatchTimestamp(std::wstring_view text, std::array<int, 5>& parts);
+Shortcut MatchGameDateTime(std::wstring_view text, std::array<int, 4>& parts);
+
 }  // namespace norvalo

@@ -157,23 +157,27 @@ std::wstring_view CLogGrammar::GroupView(int index) const {
 
 DateTime CLogGrammar::ParseTimestamp(std::wstring_view text) {
     const std::wstring trimmed = Trim(text);
-    if (MatchWhole(trimmed, partMatch_, timestamp_)) {
-        const auto value = DateTime::FromParts(ScanInt(TrimmedGroup(partMatch_, 3)), ScanInt(TrimmedGroup(partMatch_, 2)),
-                                               ScanInt(TrimmedGroup(partMatch_, 1)), ScanInt(TrimmedGroup(partMatch_, 4)),
-                                               ScanInt(TrimmedGroup(partMatch_, 5)));
-        if (value) return *value;
+    std::array<int, 5> parts{};
+    Shortcut outcome = shortcutsEnabled_ ? MatchTimestamp(trimmed, parts) : Shortcut::Unsure;
+    if (outcome == Shortcut::Unsure && MatchWhole(trimmed, partMatch_, timestamp_)) {
+        for (int i = 0; i < 5; ++i) parts[i] = ScanInt(TrimmedGroup(partMatch_, i + 1));
+        outcome = Shortcut::Match;
     }
+    if (outcome == Shortcut::Match)
+        if (const auto value = DateTime::FromParts(parts[2], parts[1], parts[0], parts[3], parts[4])) return *value;
     throw CLogException(L"Virheellinen aika");
 }
 
 DateTime CLogGrammar::ParseGameDateTime(std::wstring_view text, int currentYear) {
     const std::wstring trimmed = Trim(text);
-    if (MatchWhole(trimmed, partMatch_, gameDateTime_)) {
-        const auto value = DateTime::FromParts(currentYear, ScanInt(TrimmedGroup(partMatch_, 2)),
-                                               ScanInt(TrimmedGroup(partMatch_, 1)), ScanInt(TrimmedGroup(partMatch_, 3)),
-                                               ScanInt(TrimmedGroup(partMatch_, 4)));
-        if (value) return *value;
+    std::array<int, 4> parts{};
+    Shortcut outcome = shortcutsEnabled_ ? MatchGameDateTime(trimmed, parts) : Shortcut::Unsure;
+    if (outcome == Shortcut::Unsure && MatchWhole(trimmed, partMatch_, gameDateTime_)) {
+        for (int i = 0; i < 4; ++i) parts[i] = ScanInt(TrimmedGroup(partMatch_, i + 1));
+        outcome = Shortcut::Match;
     }
+    if (outcome == Shortcut::Match)
+        if (const auto value = DateTime::FromParts(currentYear, parts[1], parts[0], parts[2], parts[3])) return *value;
     throw CLogException(L"Virheellinen päivämäärä/aika pelin tiedoissa");
 }
 

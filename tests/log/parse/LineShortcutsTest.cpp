@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogGenerator.h"
+#include "log/model/LogException.h"
 #include "log/parse/LogGrammar.h"
 #include "platform/CodePage.h"
 #include "platform/TextCase.h"
@@ -111,6 +112,43 @@ TEST(LineShortcutsTest, AgreeWithTheExpressionsOnAGeneratedLog) {
         ExpectAgreement(Trimmed(text.substr(begin, end - begin)));
         if (HasFatalFailure()) return;
         begin = end + 1;
+    }
+}
+
+// What a parse of a timestamp or of a cup's start data gives: the value, or the error text.
+template <typename Parse>
+std::string Outcome(Parse&& parse) {
+    try {
+        return parse().ToIso();
+    } catch (const CLogException& error) {
+        return ToUtf8(error.Message());
+    }
+}
+
+TEST(LineShortcutsTest, TimestampsAndInGameDatesAgreeWithTheExpressions) {
+    CLogGrammar fast;
+    CLogGrammar slow;
+    slow.SetShortcutsEnabled(false);
+    const std::vector<std::wstring> pieces = {L"1", L"12", L"123", L"2011", L"20111", L".", L". ", L":", L" ", L"  ",
+                                              L"\t", L"0", L"31", L"99", L"x", L",", L""};
+    std::mt19937 random(7);
+    for (int i = 0; i < 40000; ++i) {
+        std::wstring text;
+        const int count = 1 + static_cast<int>(random() % 9);
+        for (int k = 0; k < count; ++k) text += pieces[random() % pieces.size()];
+        if (i % 3 == 0) text = L"12.03.2011 20:14";
+        if (i % 7 == 0) text = std::to_wstring(random() % 40) + L"." + std::to_wstring(random() % 14) +
+                               pieces[random() % pieces.size()] + std::to_wstring(random() % 25) + L":" +
+                               std::to_wstring(random() % 61);  // an in-game date "3.2. 20:15" and its near misses
+        if (i % 5 == 0) text = std::to_wstring(random() % 40) + L"." + std::to_wstring(random() % 14) + L"." +
+                               std::to_wstring(random() % 2100) + L" " + std::to_wstring(random() % 25) + L":" +
+                               std::to_wstring(random() % 61);
+        ASSERT_EQ(Outcome([&] { return fast.ParseTimestamp(text); }), Outcome([&] { return slow.ParseTimestamp(text); }))
+            << ToUtf8(text);
+        const std::wstring startData = text + L"/60/HARD/NORMAL/NORMAL ICE";
+        ASSERT_EQ(Outcome([&] { return fast.ParseStartData(GameType::Cup, startData, 2026).gameDateTime; }),
+                  Outcome([&] { return slow.ParseStartData(GameType::Cup, startData, 2026).gameDateTime; }))
+            << ToUtf8(startData);
     }
 }
 
