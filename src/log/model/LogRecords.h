@@ -41,12 +41,13 @@ public:
     CCountry* country = nullptr;
 };
 
+// Numbers before pointers: a log holds millions of these, and the order packs them tightly.
 class CLogResultItem : public CLogPosObject {
 public:
-    CFish* fish = nullptr;
     std::int32_t totalWeight = 0;  // grams
     std::int32_t biggest = 0;      // grams of the biggest single fish
     std::int32_t count = 0;
+    CFish* fish = nullptr;
     CLogResult* result = nullptr;
 };
 
@@ -69,12 +70,12 @@ private:
 
 class CLogResult : public CLogPosObject {
 public:
-    CPlayer* player = nullptr;
-    bool isLocal = false;
     std::int32_t weight = 0;  // grams
     std::int32_t place = 0;   // as logged; renumbered 1..n once the list is sorted
-    CCompetition* competition = nullptr;
+    bool isLocal = false;
     bool disqualified = false;
+    CPlayer* player = nullptr;
+    CCompetition* competition = nullptr;
     CLogResultItemCollection items;
 };
 
