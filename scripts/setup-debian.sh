@@ -7,6 +7,7 @@ packages=(
   libboost-regex-dev libboost-thread-dev nlohmann-json3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  python3
 )
 
 missing=()

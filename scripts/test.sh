@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests (also under LANG=C), then a short fuzzing
-# run of the log parser with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every test: the unit tests (under LANG=C), the comparison of the
+# parser with an independent reading of the log rules on generated and hand-made logs, then a
+# short fuzzing run of the log parser with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 (cd build && LANG=C LC_ALL=C ctest --output-on-failure -j"$(nproc)")
+tests/reference/compare.sh build "${NORVALO_REFERENCE_SEEDS:-2}" "${NORVALO_REFERENCE_MUTANTS:-30}"
 scripts/fuzz.sh "${NORVALO_FUZZ_SECONDS:-60}"

@@ -44,8 +44,8 @@ bool IsCodePageLetter(wchar_t c) {
     if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z')) return true;
     if (c < 0x80) return false;
     if (IsLatin1Upper(c) || IsLatin1Lower(c) || c == 0xDF || c == 0xFF) return true;
-    // ª, µ, º and ƒ are letters too.
-    if (c == 0xAA || c == 0xB5 || c == 0xBA || c == 0x192) return true;
+    // ª, µ, º, ƒ and the modifier letter ˆ are letters too.
+    if (c == 0xAA || c == 0xB5 || c == 0xBA || c == 0x192 || c == 0x2C6) return true;
     return std::any_of(std::begin(kExtraPairs), std::end(kExtraPairs),
                        [c](const CasePair& p) { return p.upper == c || p.lower == c; });
 }

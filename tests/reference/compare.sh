@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
 # Cross-checks norvalo-cli's log parser against the independent Python reference.
 #
-# usage: tests/reference/compare.sh [BUILD_DIR] [SEEDS]
+# usage: tests/reference/compare.sh [BUILD_DIR] [SEEDS] [MUTANTS]
 #   BUILD_DIR  build folder holding src/cli/norvalo-cli and tools/loggen/norvalo-loggen
-#              (default /work/main/build); nothing is built here
+#              (default build/ of this checkout); nothing is built here
 #   SEEDS      number of generator seeds per option set (default 12)
+#   MUTANTS    number of damaged copies of small generated logs (default 150)
 #
 # Generates logs with norvalo-loggen (plain, --faults, --lf, --unterminated, --open,
-# --no-markers, larger sizes) plus the hand-made cases of make_edge_logs.py, parses each
-# in strict and lenient mode with both parsers and prints the first differing JSON path,
-# the log file and its line for each difference. Exit status 1 when any log differs.
+# --no-markers, larger sizes), damaged copies of small ones (mutate_log.py), and the
+# hand-made cases of make_edge_logs.py; parses each in strict and lenient mode with both
+# parsers and prints the first differing JSON path, the log file and its line for each
+# difference. Set KEEP=1 to keep the logs and the differing outputs. Exit status 1 when
+# any log differs.
 set -u
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-build="${1:-/work/main/build}"
+build="${1:-$here/../../build}"
 seeds="${2:-12}"
+mutants="${3:-150}"
 cli="$build/src/cli/norvalo-cli"
 loggen="$build/tools/loggen/norvalo-loggen"
 python="${PYTHON:-python3}"
@@ -69,6 +73,20 @@ done
 # A log with a finished network competition appended to it.
 "$loggen" --seed 7 --open "$logs/appended.log" >/dev/null || exit 2
 "$loggen" --seed 8 --append-competition "$logs/appended.log" >/dev/null || exit 2
+
+# Damaged copies of small logs: out-of-order lines reach both parsers' error paths.
+bases=()
+base_opts=("--sessions 1" "--sessions 1 --lf" "--sessions 2 --faults" "--sessions 1 --open --unterminated"
+           "--sessions 2 --no-markers")
+for i in "${!base_opts[@]}"; do
+    # shellcheck disable=SC2086
+    "$loggen" --seed $((200 + i)) ${base_opts[$i]} "$work/base_$i.log" >/dev/null || exit 2
+    bases+=("$work/base_$i.log")
+done
+for n in $(seq 1 "$mutants"); do
+    base="${bases[$((n % ${#bases[@]}))]}"
+    "$python" "$here/mutate_log.py" "$base" "$logs/mut_$n.log" "$n" $((n % 20 + 3)) || exit 2
+done
 
 # Hand-made corner cases.
 "$python" "$here/make_edge_logs.py" "$logs" || exit 2

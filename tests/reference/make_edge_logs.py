@@ -92,9 +92,9 @@ CASES = {
     "country_first_kept": session(*FULL, lan(ts="17.02.2010 22:00"), FIN, "1. Pekka [SE] 10 g", "Pekka:",
                                   sp("ahven"), "Isoin kala:", "Pekka ahven 100 g"),
     "country_from_header": session(lan(), FIN, "1. A 10 g", "A [fi]:", sp("ahven"),
-                                   lan(ts="17.02.2010 22:00"), FIN, "1. B [FI] 10 g", "B:", sp("ahven"),
+                                   lan(ts="17.02.2010 21:50"), lan(ts="17.02.2010 22:00"), FIN, "1. B [FI] 10 g", "B:", sp("ahven"),
                                    "Isoin kala:", "B ahven 100 g"),
-    "name_case": session(lan(), FIN, "1. pekka 10 g", "pekka:", sp("ahven"), lan(ts="17.02.2010 22:00"), FIN,
+    "name_case": session(lan(), FIN, "1. pekka 10 g", "pekka:", sp("ahven"), "Isoin kala:", "x y 1 g", lan(ts="17.02.2010 22:00"), FIN,
                          "1. PEKKA 10 g", "Pekka:", sp("ahven"), "Isoin kala:", "PEKKA ahven 100 g"),
     "two_local": session(lan(), FIN, "*1. A 10 g", "*2. B 5 g", "Omat kalat:", sp("ahven")),
     "second_line_same_player": session(lan(), FIN, "1. A 10 g", "2. B 5 g", "3. a 99 g (disq)", "A:",
@@ -111,7 +111,7 @@ CASES = {
     "lone_lf": session(*FULL),
     "lf_then_crlf": None,
     "blank_lines": session("   ", "\t", *FULL),
-    "high_bytes": session(lan(lake="Ähtäri\x81\x8d"), FIN, "1. Åke\xa0 10 g", "Åke:", sp("särki"),
+    "high_bytes": session(lan(lake="Ähtäri\x81\x8d"), FIN, "1. Åke\xa0 10 g", "Åke\xa0:", sp("särki"),
                           "Isoin kala:", "ÅKE särki 100 g"),
     "zero_byte": None,
     "long_line": None,
@@ -124,6 +124,8 @@ CASES = {
     "result_tags_local": session(lan(), FIN, "*1. [ABC]Pekka [FI] 1234 g", "2. [X] Y [] 12 g (disq)",
                                  "3. [] Z [SE] 11 g", "4. [ABC] 10 g", "5. [[a]] 9 g", "6. [a]]b [[c] 8 g",
                                  "7. <-Arrow 7 g", "8. Agent007 6 g", "9. Pekka 12345678901 g",
+                                 "10. [][FI] 5 g", "11. [AB][FI] 5 g", "12. []Q 5 g", "13. R [] 5 g",
+                                 "14. [ ]S[ ] 5 g", "15. <- [T]<-U 5 g", "16. [V 5 g", "17. W] 5 g",
                                  "Omat kalat:", sp("ahven")),
     "timestamp_seconds": session(lan(ts="12.03.2011 20:14:05")),
     "session_ts_bad": ["---------- NEW GAME STARTS (v1.0) [17.02.2010  21:31] ----------"],
@@ -151,7 +153,7 @@ CASES = {
     # Sessions and competitions.
     "running_at_end": session(lan(), join(), end=False),
     "running_after_results": session(*FULL[:3], end=False),
-    "join_before_abort": session(lan(), join(), "Competition aborted (4 min)", EXIT),
+    "join_before_abort": session(lan(), join(), "Competition aborted (4 min)"),
     "abort_then_marker": session(lan(), "Competition aborted (4 min)",
                                  "New teamplay started [Kisa] [17.02.2010 21:40:00]", join(),
                                  lan(ts="17.02.2010 22:00"), "Competition aborted (1 min)"),
@@ -226,17 +228,22 @@ CASES = {
     "lenient_competition_replaced": session(lan(), FIN, "1. A 10 g", lan(ts="17.02.2010 22:00"), FIN,
                                             "1. B 10 g", "Isoin kala:", "B ahven 100 g"),
     "isoin_kala_result_line_next": session(lan(), FIN, "1. A 10 g", "A:", sp("ahven"), "Isoin kala:",
-                                           "1. A 10 g", EXIT),
+                                           "1. A 10 g"),
     "biggest_line_unknown_player": session(*FULL[:-1], "Nobody kuha 300 g"),
     "biggest_line_tagged": session(*FULL[:-1], "[ABC]Pekka [FI] kuha 300 g"),
     "nbsp_and_controls": session(lan(), FIN, "1.\xa0A\xa010 g", "2. B\x1f 5 g", "B\x1f:", sp("ahven"),
                                  "Isoin kala:", "B\x1f ahven 100 g"),
     "inner_lf": None,
-    "superscript_species": session(lan(), FIN, "1. A 10 g", "A:", sp("ahven²"), sp("ªµº"), sp("Šž"),
-                                   "Isoin kala:", "A ahven² 100 g"),
+    "inner_lf_result": None,
+    "zero_byte_lone_lf": None,
+    "mixed_eol_buffer": None,
+    "mixed_eol_buffer_long": None,
+    "superscript_species": session(lan(), FIN, "1. A 10 g", "A:", sp("ahven_1"), sp("ªµº"), sp("ŠžŒœŸÿß"),
+                                   "Isoin kala:", "A ªµº 100 g"),
     "wide_numbers": session(lan(), FIN, "1. A 4294967297 g", "A:", "ahven Lukumäärä: 99999 Yhteispaino: 9999999999 "
                             "(Suurin: 2147483648 g)", "Isoin kala:", "A ahven 100 g",
-                            "GAME EXIT. Play time: 4294967295 min. Total competitions: 1 [17.02.2010 23:11]"),
+                            "GAME EXIT. Play time: 4294967295 min. Total competitions: 1 [17.02.2010 23:11]",
+                            end=False),
     "exit_big_play_time": [START, "GAME EXIT. Play time: 3000000000 min. Total competitions: 1 [17.02.2010 23:11]"],
 }
 
@@ -266,10 +273,17 @@ def raw_cases():
     # A line ended by a lone LF before CR LF lines: the LF stays inside the text.
     out["lf_then_crlf"] = (encode([START, lan()]) + b"Competition aborted (3 min)\n"
                            + b"\xe4 joined" + b"\r\n" + encode([EXIT]))
-    out["inner_lf"] = (encode([START, lan(), FIN]) + b"1. A 10 g\n2. B 5 g\r\n"
-                       + b"<--\nPekka joined\nthe game [1]\r\n" + encode(["A:", sp("ahven"), EXIT]))
-    out["zero_byte"] = encode([START, lan(), FIN]) + b"1. A\x00B 10 g\r\n2. C 5 g\x00\r\n" + \
-        encode(["A:", sp("ahven"), "Isoin kala:", "A ahven 100 g", EXIT])
+# LF inside lines (each followed by a CR LF line end later in the buffer).
+    out["inner_lf"] = (encode([START, lan(), FIN, "1. A 10 g"]) + b"A\n:\r\n"
+                       + b"<--\nPekka joined\nthe game [1]\r\n"
+                       + encode([sp("ahven"), "Isoin kala:"]) + b"A\nahven\n100 g\r\n" + encode([EXIT]))
+    out["inner_lf_result"] = (encode([START, lan(), FIN]) + b"1. A 10 g\n2. B 5 g\r\n"
+                              + encode(["A 10 g\n2. B:", sp("ahven"), EXIT]))
+    # A zero byte cuts the text of its line; the line still ends at its CR LF.
+    out["zero_byte"] = (encode([START, lan(), FIN]) + b"1. A 10 g\x00junk\r\n2. C 5 g\x00\r\n"
+                        + b"A:\x00\r\n" + encode([sp("ahven"), "Isoin kala:", "A ahven 100 g", EXIT]))
+    out["zero_byte_lone_lf"] = (encode([START, lan(), FIN]) + b"1. A 10 g\x00\n2. C 5 g\n"
+                                + b"A:\n" + b"\x00\x00\n" + sp("ahven").encode("cp1252") + b"\n")
     # Long lines around the 64 KiB limit: one that is kept and one that is dropped.
     for name, n in (("long_line_64k", 65536), ("long_line", 65537)):
         pad = "1. " + "A" * (n - len("1. ") - len(" 10 g")) + " 10 g"
@@ -282,18 +296,121 @@ def raw_cases():
     size = len(head)
     i = 0
     while size < 102400 - 200:
-        line = f"{i + 1}. P{i:05d} {1000 - i % 900} g"
+        line = f"{i % 999 + 1}. P{i:05d} {1000 - i % 900} g"
         filler.append(line)
         size += len(line) + 2
         i += 1
     body = head + encode(filler)
     rest = 102400 - len(body) - 1
-    last = f"{i + 1}. Q" + "x" * (rest - len(f"{i + 1}. Q") - len(" 5 g")) + " 5 g"
+    last = "1. Q" + "x" * (rest - len("1. Q") - len(" 5 g")) + " 5 g"
     body += last.encode("cp1252") + crlf.encode()
     assert body[102399:102401] == b"\r\n"
     out["crlf_split_at_buffer"] = body + encode(["P00000:", sp("ahven"), "Isoin kala:", "P00000 ahven 100 g",
                                                  EXIT])
+    # Lone-LF lines past the first read, then CR LF lines: the line that straddles the
+    # read boundary runs up to the first CR of the next read and keeps its LFs.
+    for name, lf_bytes in (("mixed_eol_buffer", 150000), ("mixed_eol_buffer_long", 190000)):
+        head = encode([START, lan(), FIN], eol="\n")
+        lines = []
+        size = len(head)
+        i = 0
+        while size < lf_bytes:
+            line = f"{i % 999 + 1}. M{i:05d} {1000 - i % 900} g"
+            lines.append(line)
+            size += len(line) + 1
+            i += 1
+        out[name] = head + encode(lines, eol="\n") + encode(
+            ["3. Tail 7 g", "M00000:", sp("ahven"), "Isoin kala:", "M00000 ahven 100 g", EXIT])
     return out
+
+
+# Variants of each line kind, each placed where that kind belongs in a small log.
+VARIANTS = {
+    "species": (lambda v: [START, lan(), FIN, "1. A 10 g", "A:", v, "Isoin kala:", "A ahven 1 g", EXIT], [
+        "ahven Lukumäärä:3 Yhteispaino:10 (Suurin:5g)", "ahven Lukumäärä: 123456 Yhteispaino: 1 (Suurin: 1 g)",
+        "ahven  Lukumäärä:  1  Yhteispaino:  1  (Suurin:  1  g)", "AHVEN LUKUMÄÄRÄ: 1 YHTEISPAINO: 1 (SUURIN: 1 G)",
+        "Lukumäärä: 1 Yhteispaino: 1 (Suurin: 1 g)", "a-b.c d Lukumäärä: 1 Yhteispaino: 1 (Suurin: 1 g)",
+        "ahven Lukumäärä: 1 Yhteispaino: 1 (Suurin: 1 g)x", "ahven Lukumäärä: 1 Yhteispaino: 1(Suurin: 1 g)",
+        "ahven Lukumäärä: 1Yhteispaino: 1 (Suurin: 1 g)", "ahven Lukumaara: 1 Yhteispaino: 1 (Suurin: 1 g)",
+        "ahven\tLukumäärä:\t1\tYhteispaino:\t1\t(Suurin:\t1\tg)", "ahven Lukumäärä: 00001 Yhteispaino: 1 (Suurin: 1 g)",
+        "ahven Lukumäärä: 1 Yhteispaino: 12345678901 (Suurin: 1 g)", "x:y Lukumäärä: 1 Yhteispaino: 1 (Suurin: 1 g)",
+        "ahven Lukumäärä: 1 Yhteispaino: 4294967295 (Suurin: 2147483648 g)", "_ Lukumäärä: 1 Yhteispaino: 1 (Suurin: 1 g)",
+        "ahven Lukumäärä: 1 Yhteispaino: 1 (Suurin: 1 g) g)", "- Lukumäärä: 1 Yhteispaino: 1 (Suurin: 1 g)",
+    ]),
+    "biggest": (lambda v: [START, lan(), FIN, "1. A 10 g", "2. [X]B C [FI] 5 g", "A:", sp("ahven"), "Isoin kala:",
+                           v, EXIT], [
+        "A kuha 10g", "A kuha 10 G", "A  kuha  10  g", "A k.u ha 10 g", "B C kuha 10 g", "[X]B C [FI] kuha 10 g",
+        "A kuha-hauki 10 g", "A 10 g", "Agent007 kuha 10 g", "A kuha 10 g g", "<- A kuha 1 g", "<-B C x 1 g",
+        "A\tkuha\t10\tg", "a KUHA 12345678901 g", "A kuha 10 gx", "A. kuha 10 g", "b c kuha 1 g", "A ä 1 g",
+        "1. A 10 g", "A _ 1 g", "x A kuha 1 g",
+    ]),
+    "result": (lambda v: [START, lan(), FIN, v, "2. Zed 1 g", "Zed:", sp("ahven"), "Isoin kala:", "Zed ahven 1 g",
+                          EXIT], [
+        "1.A 10 g", "1 . A 10 g", "*1. A 10g", "1. A 10 g(disq)", "1. A 10 g (DISQ)", "1. A10 g", "1. 10 g",
+        "1000. A 1 g", "**1. A 1 g", "1. A 10 g (disq) (disq)", "1. <-[AB] Pekka [FI] 10 g", "01. A 1 g",
+        "999. A 1 g", "1. A 1 g (dis)", "1. A  B   1 g", "1. [AB]  [FI] 1 g", "1. A 1 gg", "1. A 1", "* 1. A 1 g",
+        "1. A 1 g\t(disq)", "1. [ÄÖ]åke [fi] 1 g", "0. A 1 g", "1. Zed 2 g",
+    ]),
+    "header": (lambda v: [START, lan(), FIN, "1. [X]A B [FI] 10 g", "*2. Me 1 g", v, sp("ahven"), "Isoin kala:",
+                          "Me ahven 1 g", EXIT], [
+        "A B:", "[X]A B [FI]:", "<-A B:", "<- [Y] A B []:", "a b :", "A B::", ":", "OMAT KALAT:", "omat  kalat:",
+        "<-Omat kalat:", "Omat kalat :", "[X]:", "A B [FI] [SE]:", "Me:", " me :", "<-<-Me:", "[Me]:", "Me[]:",
+    ]),
+    "timestamp": (lambda v: [f"---------- NEW GAME STARTS (v1.0) [{v}] ----------", EXIT], [
+        "1.2.2010 4:5", "1.2.3 4:5", "01.02.2010 1:5", " 1.2.2010 10:05 ", "1.2.2010  10:05", "1.2.2010 10:05:",
+        ".1.2.2010 10:05", "1.2.02010 10:05", "001.2.2010 10:05", "1,2,2010 10:05", "29.2.2012 23:59",
+        "29.2.2011 00:00", "31.12.9999 23:59", "31.4.2010 12:00", "1.1.1900 00:00", "00.01.2010 10:00",
+    ]),
+    "game_date": (lambda v: [START, lan(data=f"{v}/60/EASY/NORMAL/NORMAL ICE"), "Competition aborted (1 min)", EXIT], [
+        "4.10 16:25", "4.10.  16:25", "4.10.\t16:25", "4.10.16:25", "4.10..16:25", "04.10. 6:5", "4.10.\x0b16:25",
+        "4.10. 16:25:00", "4.10.2010 16:25", "31.12. 23:59", "29.2. 12:00", "31.9. 18:30", "0.1. 10:00",
+        "1.13. 10:00", "1.1. 24:00", "1.1. 10:60", "1.1 . 10:00",
+    ]),
+    "join": (lambda v: [START, lan(), v, "Competition aborted (1 min)", EXIT], [
+        "<-- A joined the game [1]", "<-- A B C left the game (ip: 1.2.3.4). [1]",
+        "<-- A joined the game (ip: 1.2.3.4) [1]", "<-- A joined the game(ip:1.2.3.4).[1]",
+        "-- A joined the game [1]", "<- A joined the game [1]", "- A joined the game [1]", "--> A joined the game [1]",
+        "<--> A joined the game [1]", "A joined the game [1]", "<-- A JOINED THE GAME [1]",
+        "<-- A joined the game (ip: 1234.2.3.4). [1]", "<-- A joined the game. [1.2.3, 4:5]",
+        "<-- A joined the game [x]", "<-- A joined the game []", "<-- joined joined the game [1]",
+        "<-- A left the game joined the game [1]", "<-- A joined  the  game [1]",
+    ]),
+    "marker": (lambda v: [START, v, lan(), "Competition aborted (1 min)", EXIT], [
+        "New teamplay started [] [1.1.2010 10:00:00]", "NEWTEAMPLAYSTARTED[x][1.1.2010 10:00:00]",
+        "New teamplay started [x] [1.1.10 10:00:00]", "New teamplay started [x] [1.1.2010 10:00]",
+        "New teamplay started [ a b ] [01.01.2010   1:2:3]", "Teamplay ended [] [1.1.2010 10:00:00]",
+        "New teamplay started [x] [1.1.2010 10:00:00] junk",
+    ]),
+    "session_lines": (lambda v: [v, lan(), "Competition aborted (1 min)", EXIT], [
+        "---------- NEW GAME STARTS (v) [1.1.2010 10:00] ----------",
+        "--------- NEW GAME STARTS (v1) [1.1.2010 10:00] ----------",
+        "----------NEW GAME STARTS (v1) [1.1.2010 10:00] ----------",
+        "----------   new   game   starts   (V 2.0 beta ) [1.1.2010 10:00]-------------------",
+        "---------- NEW GAME STARTS (v1)(v2) [1.1.2010 10:00] ----------",
+        "---------- NEW GAME STARTS (v1) [1.1.2010 10:00] [1.1.2010 10:00] ----------",
+    ]),
+    "competition_lines": (lambda v: [START, v, "Competition aborted (1 min)", EXIT], [
+        "NewCUPcompetition started:Lammi(1.1. 10:00/60/EASY/NORMAL/NORMAL ICE)[1.1.2010 10:00]",
+        "New CUP competition started: Lammi.. (1.1. 10:00/60/EASY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+        "New CUP competition started: Lammi (x) (1.1. 10:00/60/EASY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+        "New CUP competition started: . (1.1. 10:00/60/EASY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+        "New  single   player competition started: L (30/WINTER/DAY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+        "New single  player competition started: L (30/WINTER/DAY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+        "New CUP competition started: L (1.1. 10:00/+60/EASY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+        "New CUP competition started: L (1.1. 10:00/ 60x/EASY/Five Biggest, Fish/slippery ice) [1.1.2010 10:00]",
+        "New CUP competition started: L (1.1. 10:00/60/EASY/PRACTICE/NORMAL ICE) [1.1.2010 10:00]",
+        "New competition started: L (1.1. 10:00/60/EASY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+        "New CUP competition started: L (/1.1. 10:00/60/EASY/NORMAL/NORMAL ICE/) [1.1.2010 10:00]",
+        "New CUP competition started: L (1.1. 10:00/60/EASY/NORMAL/NORMAL ICE) [1.1.2010 10:00] x",
+        "New PRACTICE competition started: L (/ / autumn / evening / / normal ice /) [1.1.2010 10:00]",
+        "New CUP competition started: L (1.1. 10:00/2147483648/EASY/NORMAL/NORMAL ICE) [1.1.2010 10:00]",
+    ]),
+    "stop_lines": (lambda v: [START, cup(), v, FIN, EXIT], [
+        "Competition accelerated (5 min)", "Competition accelerated...... (5 min)", "Competition accelerated.(5min)",
+        "Competition aborted(5min)", "Competition  aborted (12345678901 min)", "Practice ended (5 min)",
+        "Competition finished.Results:", "competition finished. results:", "Competition accelerated. (0 min)",
+    ]),
+}
 
 
 def main(outdir):
@@ -303,6 +420,10 @@ def main(outdir):
         data = raw[name] if name in raw else encode(lines)
         with open(os.path.join(outdir, f"edge_{name}.log"), "wb") as f:
             f.write(data)
+    for kind, (template, variants) in VARIANTS.items():
+        for i, v in enumerate(variants):
+            with open(os.path.join(outdir, f"grammar_{kind}_{i:02d}.log"), "wb") as f:
+                f.write(encode(template(v)))
     return 0
 
 

@@ -103,6 +103,11 @@ def decode1252(data: bytes) -> str:
     return "".join(_CP1252_TABLE[b] for b in data) if data else ""
 
 
+# \w of the line patterns: the letters that Windows-1252 can produce (Finnish ones
+# included), the digits 0-9 and the underscore.
+W = "".join(re.escape(c) for c in sorted(set(_CP1252_TABLE)) if c.isalpha()) + "0-9_"
+
+
 # ---------------------------------------------------------------------------
 # Line patterns
 
@@ -122,9 +127,9 @@ P_RESULT = re.compile(
     rf"{S}*?(\*?)({D}{{1,3}})\.{S}*(.+?){S}*?({D}{{1,10}}){S}*?g{S}*?(\(disq\))?", _FLAGS)
 P_HEADER = re.compile(rf"{S}*(.+){S}*:", _FLAGS)
 P_SPECIES = re.compile(
-    rf"{S}*([\. \w0-9-]+?){S}+?Lukumäärä:{S}*?({D}{{1,5}}){S}+?Yhteispaino:{S}*?({D}{{1,10}})"
+    rf"{S}*([\. {W}0-9-]+?){S}+?Lukumäärä:{S}*?({D}{{1,5}}){S}+?Yhteispaino:{S}*?({D}{{1,10}})"
     rf"{S}+?\(Suurin:{S}*?({D}{{1,10}}){S}*?g\)", _FLAGS)
-P_BIGGEST = re.compile(rf"{S}*(.+){S}+([\. \w]+?){S}+({D}{{1,10}}){S}*g", _FLAGS)
+P_BIGGEST = re.compile(rf"{S}*(.+){S}+([\. {W}]+?){S}+({D}{{1,10}}){S}*g", _FLAGS)
 P_SESSION_END = re.compile(
     rf"GAME{S}+?EXIT\.{S}*?Play{S}+?time:{S}*?({D}{{1,10}}){S}*?min\.{S}*?Total{S}+?"
     rf"competitions:{S}*?({D}{{1,10}}){S}*?{TS}", _FLAGS)
@@ -233,7 +238,8 @@ def parse_game_date(text: str):
     day, month, hour, minute = (int(x) for x in g)
     year = _dt.datetime.now().year
     value = make_datetime(year, month, day, hour, minute, GAME_DATE_ERROR)
-    return value, month, hour, minute
+    # Season and time of day come from the resulting date-time (30.2. is in March).
+    return value, value.month, value.hour, value.minute
 
 
 def season_of_month(month: int) -> int:
@@ -284,14 +290,17 @@ def split_name(text: str):
             open_ -= 1
         country = trim(s[open_ + 1:-1])
         s = trim(s[:open_])
+    # "[]" marks a tag that was written empty; a lone tag that became the name is not one.
+    empty_clan = lead and clan == ""
+    empty_country = trail and country == ""
     if s == "":
         if clan:
             s, clan = "[" + clan + "]", ""
         elif country:
             s, country = "[" + country + "]", ""
-    if lead and clan == "":
+    if empty_clan:
         s = "[]" + s
-    if trail and country == "":
+    if empty_country:
         s = s + "[]"
     s = strip_arrow(s)
     return s, clan, country

@@ -148,7 +148,10 @@ void CLogLineParser::OnBiggestFishHeaderLenient() {
 CLogResult* CLogLineParser::FindResultByPlayerText(std::wstring_view text) const {
     const auto& results = run_.currentCompetition_->results;
     if (CLogResult* result = results.Find(ToLower(StripArrow(text)))) return result;
-    return results.Find(ToLower(SplitPlayerName(text).name));
+    // Splitting a player text always registers its country tag, as for a result line.
+    const PlayerNameParts parts = SplitPlayerName(text);
+    run_.countries_.GetOrAdd(parts.countryTag);
+    return results.Find(ToLower(parts.name));
 }
 
 }  // namespace norvalo

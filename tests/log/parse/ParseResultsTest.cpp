@@ -165,6 +165,24 @@ TEST_P(ParseResults, BiggestFishOfAPlayerWrittenWithTags) {
     EXPECT_EQ(c.biggestFishResult, c.results.Find(L"matti"));
 }
 
+// Splitting a header or the biggest-fish line to find its player registers the country tag it
+// carries, as a result line does; the first spelling of a country stays.
+TEST_P(ParseResults, TagsOfHeadersAndTheBiggestFishLineJoinTheCountryRegistry) {
+    Parse(
+        [](PlaylogBuilder& log) {
+            log.Result(1, "Pekka", 900, true);
+            log.Result(2, "Matti [FI]", 400);
+            log.OwnFish();
+            log.Species("ahven", 1, 900, 900);
+            log.Header("Matti [se]");
+            log.Species("kiiski", 1, 400, 400);
+        },
+        "Matti [NO] hauki 4000 g");
+    std::vector<std::wstring> countries;
+    for (const CCountry* country : h_.run.Countries().Countries()) countries.push_back(country->name);
+    EXPECT_THAT(countries, ::testing::UnorderedElementsAre(L"", L"FI", L"se", L"NO"));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, ParseResults, ::testing::Values(ParseMode::Strict, ParseMode::Lenient),
                          [](const auto& info) { return std::string(test::ModeName(info.param)); });
 
