@@ -227,7 +227,6 @@ std::uint32_t ScanUnsigned(std::wstring_view text) {
     return negative ? 0u - value : value;
 }
 
-namespace {
 std::wstring_view StripArrowView(std::wstring_view text) {
     while (!text.empty() && IsTrimSpace(text.front())) text.remove_prefix(1);
     if (text.starts_with(L"<-")) {
@@ -236,10 +235,8 @@ std::wstring_view StripArrowView(std::wstring_view text) {
     }
     return text;
 }
-}  // namespace
 
 std::wstring StripArrow(std::wstring_view text) { return std::wstring(StripArrowView(text)); }
-
 
 // Works on views of the text (this runs for every result line) and builds strings only at the end.
 PlayerNameParts SplitPlayerName(std::wstring_view text) {

@@ -95,6 +95,7 @@ std::uint32_t ScanUnsigned(std::wstring_view text);
 
 // Removes a leading "<-" (the arrow of the game's player lists), with the blanks around it.
 std::wstring StripArrow(std::wstring_view text);
+std::wstring_view StripArrowView(std::wstring_view text);
 // Splits "[clan] name [country]" as the game writes players.
 PlayerNameParts SplitPlayerName(std::wstring_view text);
 // The dotted address from the address part of a join line, "(ip: 10.0.0.5)".

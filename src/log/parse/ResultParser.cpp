@@ -42,7 +42,7 @@ void CLogLineParser::OnResultLine() {
 }
 
 bool CLogLineParser::OnIndividualHeader() {
-    const std::wstring group = grammar_.Group(1);
+    const std::wstring_view group = grammar_.GroupView(1);
     if (!IsStrict() && EqualsIgnoreCase(group, L"Isoin kala")) return false;
     CCompetition* competition = run_.currentCompetition_;
     if (!competition) {
@@ -68,8 +68,8 @@ bool CLogLineParser::OnIndividualHeader() {
     } else {
         result = FindResultByPlayerText(group);
         if (!result) {
-            Error(L"Player not found: " + group, line_);
-            Fatal(WithCause(L"Pelaajaa ei löytynyt", group), line_);
+            Error(L"Player not found: " + std::wstring(group), line_);
+            Fatal(WithCause(L"Pelaajaa ei löytynyt", std::wstring(group)), line_);
         }
     }
     run_.currentResult_ = result;
@@ -147,7 +147,9 @@ void CLogLineParser::OnBiggestFishHeaderLenient() {
 
 CLogResult* CLogLineParser::FindResultByPlayerText(std::wstring_view text) const {
     const auto& results = run_.currentCompetition_->results;
-    if (CLogResult* result = results.Find(ToLower(StripArrow(text)))) return result;
+    thread_local std::wstring key;  // a lookup per header line: the buffer keeps its capacity
+    ToLowerInto(StripArrowView(text), key);
+    if (CLogResult* result = results.Find(key)) return result;
     // Splitting a player text always registers its country tag, as for a result line.
     const PlayerNameParts parts = SplitPlayerName(text);
     run_.countries_.GetOrAdd(parts.countryTag);
