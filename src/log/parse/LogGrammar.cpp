@@ -1,6 +1,5 @@
 #include "log/parse/LogGrammar.h"
 
-#include <cwchar>
 #include <vector>
 
 #include "app/AppLog.h"
@@ -155,28 +154,28 @@ std::wstring_view CLogGrammar::GroupView(int index) const {
     return TrimView(std::wstring_view(*matchedLine_).substr(groups_[index].offset, groups_[index].length));
 }
 
+// The numbers of a timestamp-like text: from the shortcut, or from the expression when the shortcut
+// is off or unsure. False when the text does not have the form.
+template <size_t N, typename MatchFn>
+bool CLogGrammar::ReadNumbers(const std::wstring& text, MatchFn shortcut, const CLogRegex& regex,
+                              std::array<int, N>& numbers) {
+    const auto outcome = shortcutsEnabled_ ? shortcut(text, numbers) : Shortcut::Unsure;
+    if (outcome != Shortcut::Unsure) return outcome == Shortcut::Match;
+    if (!MatchWhole(text, partMatch_, regex)) return false;
+    for (size_t i = 0; i < N; ++i) numbers[i] = ScanInt(TrimmedGroup(partMatch_, static_cast<int>(i) + 1));
+    return true;
+}
+
 DateTime CLogGrammar::ParseTimestamp(std::wstring_view text) {
-    const std::wstring trimmed = Trim(text);
-    std::array<int, 5> parts{};
-    Shortcut outcome = shortcutsEnabled_ ? MatchTimestamp(trimmed, parts) : Shortcut::Unsure;
-    if (outcome == Shortcut::Unsure && MatchWhole(trimmed, partMatch_, timestamp_)) {
-        for (int i = 0; i < 5; ++i) parts[i] = ScanInt(TrimmedGroup(partMatch_, i + 1));
-        outcome = Shortcut::Match;
-    }
-    if (outcome == Shortcut::Match)
+    std::array<int, 5> parts{};  // day, month, year, hour, minute
+    if (ReadNumbers(Trim(text), MatchTimestamp, timestamp_, parts))
         if (const auto value = DateTime::FromParts(parts[2], parts[1], parts[0], parts[3], parts[4])) return *value;
     throw CLogException(L"Virheellinen aika");
 }
 
 DateTime CLogGrammar::ParseGameDateTime(std::wstring_view text, int currentYear) {
-    const std::wstring trimmed = Trim(text);
-    std::array<int, 4> parts{};
-    Shortcut outcome = shortcutsEnabled_ ? MatchGameDateTime(trimmed, parts) : Shortcut::Unsure;
-    if (outcome == Shortcut::Unsure && MatchWhole(trimmed, partMatch_, gameDateTime_)) {
-        for (int i = 0; i < 4; ++i) parts[i] = ScanInt(TrimmedGroup(partMatch_, i + 1));
-        outcome = Shortcut::Match;
-    }
-    if (outcome == Shortcut::Match)
+    std::array<int, 4> parts{};  // day, month, hour, minute
+    if (ReadNumbers(Trim(text), MatchGameDateTime, gameDateTime_, parts))
         if (const auto value = DateTime::FromParts(currentYear, parts[1], parts[0], parts[2], parts[3])) return *value;
     throw CLogException(L"Virheellinen päivämäärä/aika pelin tiedoissa");
 }
@@ -227,7 +226,7 @@ std::uint32_t ScanUnsigned(std::wstring_view text) {
     return negative ? 0u - value : value;
 }
 
-std::wstring_view StripArrowView(std::wstring_view text) {
+std::wstring_view StripArrow(std::wstring_view text) {
     while (!text.empty() && IsTrimSpace(text.front())) text.remove_prefix(1);
     if (text.starts_with(L"<-")) {
         text.remove_prefix(2);
@@ -236,11 +235,9 @@ std::wstring_view StripArrowView(std::wstring_view text) {
     return text;
 }
 
-std::wstring StripArrow(std::wstring_view text) { return std::wstring(StripArrowView(text)); }
-
 // Works on views of the text (this runs for every result line) and builds strings only at the end.
 PlayerNameParts SplitPlayerName(std::wstring_view text) {
-    std::wstring_view name = StripArrowView(text);
+    std::wstring_view name = StripArrow(text);
     while (!name.empty() && IsTrimSpace(name.back())) name.remove_suffix(1);
 
     std::wstring_view clanTag;
@@ -274,7 +271,7 @@ PlayerNameParts SplitPlayerName(std::wstring_view text) {
     }
     if (leadingTag && clanTag.empty()) parts.name = L"[]" + parts.name;
     if (trailingTag && countryTag.empty()) parts.name += L"[]";
-    if (const std::wstring_view stripped = StripArrowView(parts.name); stripped.size() != parts.name.size())
+    if (const std::wstring_view stripped = StripArrow(parts.name); stripped.size() != parts.name.size())
         parts.name = std::wstring(stripped);
     return parts;
 }

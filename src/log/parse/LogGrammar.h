@@ -72,6 +72,8 @@ public:
 
 private:
     DateTime ParseGameDateTime(std::wstring_view text, int currentYear);
+    template <size_t N, typename MatchFn>
+    bool ReadNumbers(const std::wstring& text, MatchFn shortcut, const CLogRegex& regex, std::array<int, N>& numbers);
 
     std::array<CLogRegex, static_cast<size_t>(LinePattern::Count)> patterns_;
     CLogRegex timestamp_;
@@ -94,8 +96,7 @@ std::int32_t ScanInt(std::wstring_view text);
 std::uint32_t ScanUnsigned(std::wstring_view text);
 
 // Removes a leading "<-" (the arrow of the game's player lists), with the blanks around it.
-std::wstring StripArrow(std::wstring_view text);
-std::wstring_view StripArrowView(std::wstring_view text);
+std::wstring_view StripArrow(std::wstring_view text);
 // Splits "[clan] name [country]" as the game writes players.
 PlayerNameParts SplitPlayerName(std::wstring_view text);
 // The dotted address from the address part of a join line, "(ip: 10.0.0.5)".

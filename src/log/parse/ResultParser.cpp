@@ -148,12 +148,13 @@ void CLogLineParser::OnBiggestFishHeaderLenient() {
 CLogResult* CLogLineParser::FindResultByPlayerText(std::wstring_view text) const {
     const auto& results = run_.currentCompetition_->results;
     thread_local std::wstring key;  // a lookup per header line: the buffer keeps its capacity
-    ToLowerInto(StripArrowView(text), key);
+    ToLowerInto(StripArrow(text), key);
     if (CLogResult* result = results.Find(key)) return result;
     // Splitting a player text always registers its country tag, as for a result line.
     const PlayerNameParts parts = SplitPlayerName(text);
     run_.countries_.GetOrAdd(parts.countryTag);
-    return results.Find(ToLower(parts.name));
+    ToLowerInto(parts.name, key);
+    return results.Find(key);
 }
 
 }  // namespace norvalo
