@@ -61,14 +61,14 @@ void ToUpperInto(std::wstring_view text, std::wstring& out) {
 }
 
 std::wstring ToLower(std::wstring_view text) {
-    std::wstring out(text);
-    for (auto& c : out) c = ToLowerChar(c);
+    std::wstring out;
+    ToLowerInto(text, out);
     return out;
 }
 
 std::wstring ToUpper(std::wstring_view text) {
-    std::wstring out(text);
-    for (auto& c : out) c = ToUpperChar(c);
+    std::wstring out;
+    ToUpperInto(text, out);
     return out;
 }
 

@@ -11,6 +11,12 @@ namespace {
 bool IsSpace(wchar_t c) { return IsTrimSpace(c); }  // the same set as the expressions' \s
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
+// \w as the expressions see it.
+bool IsWordChar(const CWordRegexTraits& traits, wchar_t c) {
+    static const auto wordClass = traits.lookup_classname(L"w", L"w" + 1);
+    return traits.isctype(c, wordClass);
+}
+
 // Case-insensitive literal at `pos`.
 bool LiteralAt(std::wstring_view line, size_t pos, std::wstring_view lowerLiteral) {
     if (pos + lowerLiteral.size() > line.size()) return false;
@@ -95,10 +101,9 @@ Shortcut MatchSpeciesLine(std::wstring_view line, const CWordRegexTraits& traits
     size_t nameEnd = word;
     while (nameEnd > 0 && IsSpace(line[nameEnd - 1])) --nameEnd;
     if (nameEnd == word || nameEnd == 0) return Shortcut::Unsure;
-    static const auto wordClass = traits.lookup_classname(L"w", L"w" + 1);
     for (size_t i = 0; i < nameEnd; ++i) {
         const wchar_t c = line[i];
-        if (!(c == L'.' || c == L' ' || c == L'-' || IsDigit(c) || traits.isctype(c, wordClass))) return Shortcut::Unsure;
+        if (!(c == L'.' || c == L' ' || c == L'-' || IsDigit(c) || IsWordChar(traits, c))) return Shortcut::Unsure;
     }
     groups = {};
     SetGroup(groups, 1, 0, nameEnd);
@@ -185,9 +190,8 @@ Shortcut MatchBiggestFishLine(std::wstring_view line, const CWordRegexTraits& tr
     if (weightBegin == weightEnd || weightEnd - weightBegin > 10) return Shortcut::Unsure;
     if (weightBegin < 4 || line[weightBegin - 1] != L' ') return Shortcut::Unsure;
     const size_t speciesEnd = weightBegin - 1;
-    static const auto wordClass = traits.lookup_classname(L"w", L"w" + 1);
     size_t speciesBegin = speciesEnd;
-    while (speciesBegin > 0 && (line[speciesBegin - 1] == L'.' || traits.isctype(line[speciesBegin - 1], wordClass)))
+    while (speciesBegin > 0 && (line[speciesBegin - 1] == L'.' || IsWordChar(traits, line[speciesBegin - 1])))
         --speciesBegin;
     if (speciesBegin == speciesEnd || speciesBegin < 2 || line[speciesBegin - 1] != L' ') return Shortcut::Unsure;
     const size_t nameEnd = speciesBegin - 1;
