@@ -8,4 +8,4 @@ if [ ! -f "$log" ]; then
   mkdir -p "$(dirname "$log")"
   build/tools/loggen/norvalo-loggen --seed 7 --sessions 5 "$log"
 fi
-build/src/cli/norvalo-cli parse "$log"
+build/bin/norvalo-cli parse "$log"

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ccache pkg-config git
   libboost-regex-dev libboost-thread-dev nlohmann-json3-dev
+  libtinyxml2-dev libicu-dev libssl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   python3

@@ -13,16 +13,51 @@ std::filesystem::path ProgramFile() {
     return error ? std::filesystem::path{} : path;
 }
 
+namespace {
+std::filesystem::path& ProgramFolderOverride() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+std::filesystem::path XdgFolder(const char* variable, const char* homeRelative) {
+    if (const char* value = std::getenv(variable); value && *value && std::filesystem::path(value).is_absolute())
+        return std::filesystem::path(value) / "norvalo";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::filesystem::path(home) / homeRelative / "norvalo";
+    return std::filesystem::temp_directory_path() / "norvalo";
+}
+}  // namespace
+
+std::filesystem::path ProgramFolder() {
+    if (!ProgramFolderOverride().empty()) return ProgramFolderOverride();
+    return ProgramFile().parent_path();
+}
+
+void OverrideProgramFolder(std::filesystem::path folder) {
+    ProgramFolderOverride() = std::move(folder);
+}
+
+std::filesystem::path ShippedFilesFolder() {
+    std::error_code error;
+    const auto programFolder = ProgramFolder();
+    if (std::filesystem::is_directory(programFolder / "data", error)) return programFolder;
+#ifdef NORVALO_INSTALL_DATA_DIR
+    return NORVALO_INSTALL_DATA_DIR;
+#else
+    return programFolder;
+#endif
+}
+
+std::filesystem::path UserConfigFolder() {
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
 bool IsWritableFolder(const std::filesystem::path& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 std::filesystem::path UserStateFolder() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state && std::filesystem::path(state).is_absolute())
-        return std::filesystem::path(state) / "norvalo";
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::filesystem::path(home) / ".local" / "state" / "norvalo";
-    return std::filesystem::temp_directory_path() / "norvalo";
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
 }
 
 }  // namespace norvalo

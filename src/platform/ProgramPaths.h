@@ -10,6 +10,18 @@ std::filesystem::path ProgramFile();
 // True when a file can be created in the folder (a portable install keeps its files beside the program).
 bool IsWritableFolder(const std::filesystem::path& folder);
 
+// The folder of the running executable. Tests put a folder of their own in its place.
+std::filesystem::path ProgramFolder();
+void OverrideProgramFolder(std::filesystem::path folder);
+
+// Where the files that ship with the program are (the settings template "Norvalo.settings",
+// "data/", "i18n/"): the program folder when they sit beside the executable (a portable install
+// or the build folder), otherwise the installed share/norvalo folder.
+std::filesystem::path ShippedFilesFolder();
+
+// $XDG_CONFIG_HOME/norvalo, by default ~/.config/norvalo. Not created here.
+std::filesystem::path UserConfigFolder();
+
 // $XDG_STATE_HOME/norvalo, by default ~/.local/state/norvalo. Not created here.
 std::filesystem::path UserStateFolder();
 

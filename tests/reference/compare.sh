@@ -2,7 +2,7 @@
 # Cross-checks norvalo-cli's log parser against the independent Python reference.
 #
 # usage: tests/reference/compare.sh [BUILD_DIR] [SEEDS] [MUTANTS]
-#   BUILD_DIR  build folder holding src/cli/norvalo-cli and tools/loggen/norvalo-loggen
+#   BUILD_DIR  build folder holding bin/norvalo-cli and tools/loggen/norvalo-loggen
 #              (default build/ of this checkout); nothing is built here
 #   SEEDS      number of generator seeds per option set (default 12)
 #   MUTANTS    number of damaged copies of small generated logs (default 150)
@@ -19,7 +19,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="${1:-$here/../../build}"
 seeds="${2:-12}"
 mutants="${3:-150}"
-cli="$build/src/cli/norvalo-cli"
+cli="$build/bin/norvalo-cli"
 loggen="$build/tools/loggen/norvalo-loggen"
 python="${PYTHON:-python3}"
 
