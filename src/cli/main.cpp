@@ -5,13 +5,19 @@
 
 #include "app/AppLog.h"
 #include "cli/ParseCommand.h"
+#include "cli/SettingsCommand.h"
 
 namespace {
 constexpr const char* kUsage =
     "usage: norvalo-cli COMMAND [OPTIONS]\n"
     "\n"
     "commands:\n"
-    "  parse [--safe] [--json] LOG   read a game log and print its sessions and competitions\n";
+    "  parse [--safe] [--json] LOG        read a game log and print its sessions and competitions\n"
+    "  settings show [--json] [FILE]      print the settings (never the FTP password itself)\n"
+    "  settings rewrite [FILE]            load and save the settings in the current layout\n"
+    "  settings set-password [FILE]       store the FTP password read from standard input\n"
+    "\n"
+    "Without FILE the settings commands use the settings file of the program.\n";
 }
 
 int main(int argc, char** argv) {
@@ -27,6 +33,8 @@ int main(int argc, char** argv) {
     try {
         if (command == "parse")
             status = norvalo::RunParseCommand(args, std::cout, std::cerr);
+        else if (command == "settings")
+            status = norvalo::RunSettingsCommand(args, std::cin, std::cout, std::cerr);
         else
             std::cerr << "norvalo-cli: unknown command '" << command << "'\n" << kUsage;
     } catch (const std::exception& error) {

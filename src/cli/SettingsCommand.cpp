@@ -1,0 +1,139 @@
+#include "cli/SettingsCommand.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <optional>
+
+#include "app/AppSettings.h"
+#include "app/AppSettingsException.h"
+#include "app/SettingsLocation.h"
+#include "app/Translator.h"
+#include "cli/SettingsJson.h"
+#include "platform/CodePage.h"
+
+namespace norvalo {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: norvalo-cli settings show [--json] [FILE]\n"
+    "       norvalo-cli settings rewrite [FILE]\n"
+    "       norvalo-cli settings set-password [FILE]   (the password is read from standard input)\n";
+
+struct Arguments {
+    std::string action;
+    bool json = false;
+    std::filesystem::path file;
+};
+
+std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {
+    if (args.empty()) return std::nullopt;
+    Arguments parsed{args[0]};
+    if (parsed.action != "show" && parsed.action != "rewrite" && parsed.action != "set-password") return std::nullopt;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--json" && parsed.action == "show") {
+            parsed.json = true;
+        } else if (args[i].starts_with("--") || !parsed.file.empty()) {
+            err << "norvalo-cli settings: unexpected argument '" << args[i] << "'\n";
+            return std::nullopt;
+        } else {
+            parsed.file = args[i];
+        }
+    }
+    return parsed;
+}
+
+std::filesystem::path ProgramSettingsFile(std::ostream& err) {
+    const auto file = DefaultSettingsFilePath();
+    if (!SeedSettingsFile(file, ShippedSettingsTemplate()))
+        err << "norvalo-cli settings: " << file.string() << " is missing and could not be made from "
+            << ShippedSettingsTemplate().string() << "\n";
+    return file;
+}
+
+// The user's message box text: what happened and why.
+void ReportLoadFailure(const CAppSettingsException& error, std::ostream& err) {
+    err << ToUtf8(TranslateText(L"Ohjelman asetusten lataus epäonnistui")) << "!!!\n" << ToUtf8(error.Message()) << "\n";
+}
+
+bool Save(CAppSettings& settings, const CLakeCollection& lakes, const CFishCollection& fishes, std::ostream& err) {
+    if (settings.Save(lakes, fishes)) return true;
+    err << ToUtf8(TranslateText(L"Ohjelman asetusten tallennus epäonnistui")) << "!!!\n"
+        << settings.GetSettingsFile().string() << "\n";
+    return false;
+}
+
+// Echo stays off while a terminal user types the password.
+class CEchoOff {
+public:
+    CEchoOff() {
+        if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+        termios quiet = saved_;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        active_ = ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    }
+    ~CEchoOff() {
+        if (active_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    }
+    bool IsActive() const { return active_; }
+
+private:
+    termios saved_{};
+    bool active_ = false;
+};
+
+std::optional<std::wstring> ReadPassword(std::istream& in, std::ostream& err) {
+    const bool terminal = &in == &std::cin && ::isatty(STDIN_FILENO);
+    if (terminal) err << ToUtf8(TranslateText(L"FTP-palvelimen salasana")) << ": " << std::flush;
+    std::string line;
+    {
+        CEchoOff echoOff;
+        if (!std::getline(in, line) && line.empty() && in.eof() && !in.bad()) {
+            if (terminal) err << "\n";
+            return std::wstring{};
+        }
+    }
+    if (terminal) err << "\n";
+    if (in.bad()) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return FromUtf8(line);
+}
+
+}  // namespace
+
+int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+    const auto parsed = ParseArguments(args, err);
+    if (!parsed) {
+        err << kUsage;
+        return 2;
+    }
+    CAppSettings settings(parsed->file.empty() ? ProgramSettingsFile(err) : parsed->file);
+    CLakeCollection lakes;
+    CFishCollection fishes;
+    try {
+        settings.Load(lakes, fishes);
+    } catch (const CAppSettingsException& error) {
+        ReportLoadFailure(error, err);
+        return 1;
+    }
+
+    if (parsed->action == "show") {
+        if (parsed->json)
+            out << SettingsToJson(settings, lakes, fishes).dump(2) << "\n";
+        else
+            out << SettingsToText(settings, lakes, fishes);
+        return 0;
+    }
+    if (parsed->action == "set-password") {
+        const auto password = ReadPassword(in, err);
+        if (!password) {
+            err << "norvalo-cli settings: could not read the password\n";
+            return 1;
+        }
+        settings.GetTeamPlaySettings().GetServer().SetPassword(*password);
+    }
+    return Save(settings, lakes, fishes, err) ? 0 : 1;
+}
+
+}  // namespace norvalo
