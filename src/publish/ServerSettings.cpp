@@ -1,0 +1,127 @@
+#include "publish/ServerSettings.h"
+
+#include <algorithm>
+
+#include "app/CryptString.h"
+#include "app/SettingsXml.h"
+#include "platform/TextCase.h"
+
+namespace norvalo {
+
+namespace xml = settingsxml;
+
+namespace {
+// Port and time-out 0 would mean "none" to the transfer library; the least usable value is 1.
+unsigned AtLeastOne(unsigned value) {
+    return std::max(value, 1u);
+}
+
+void AppendWithoutLeadingSlash(std::wstring& url, const std::wstring& part) {
+    url += part.front() == L'/' ? part.substr(1) : part;
+}
+
+void EndWithSlash(std::wstring& url) {
+    if (url.empty() || url.back() != L'/') url += L'/';
+}
+}  // namespace
+
+CServerSettings::CServerSettings() {
+    Reset();
+    SetChanged(false);
+}
+
+void CServerSettings::Reset() {
+    SetHost({});
+    SetPort(kDefaultPort);
+    SetServerFolder({});
+    SetFileName({});
+    SetUser({});
+    SetPassword({});
+    SetDebugMode(false);
+    SetTimeout(kDefaultTimeout);
+    SetPassPhrase({});
+}
+
+void CServerSettings::SetPort(unsigned port) {
+    SetValue(port_, std::clamp(port, 1u, kMaxPort));
+}
+
+void CServerSettings::SetTimeout(unsigned seconds) {
+    SetValue(timeout_, std::clamp(seconds, 1u, kMaxTimeout));
+}
+
+void CServerSettings::SetPassPhrase(const std::wstring& passPhrase) {
+    SetExactText(passPhrase_, passPhrase.empty() ? std::wstring(kDefaultPasswordPassPhrase) : passPhrase);
+}
+
+void CServerSettings::Load(const tinyxml2::XMLElement* uploadtoserver) {
+    SetExactText(host_, xml::ReadText(uploadtoserver, "host"));  // as the file spells it
+    SetPort(AtLeastOne(xml::ReadUnsigned(uploadtoserver, "port", kDefaultPort, kMaxPort)));
+    SetUser(xml::ReadText(uploadtoserver, "user"));
+    // The pass phrase first: the password is enciphered with it.
+    SetPassPhrase(xml::ReadText(uploadtoserver, "passphrase"));
+    const auto* password = xml::Child(uploadtoserver, "password");
+    SetPassword(password ? ReadPasswordElement(password, passPhrase_) : std::wstring{});
+    SetServerFolder(xml::ReadText(uploadtoserver, "serverdir"));
+    SetFileName(xml::ReadText(uploadtoserver, "filename"));
+    SetDebugMode(xml::ReadBool(uploadtoserver, "debugmode", false));
+    SetTimeout(AtLeastOne(xml::ReadUnsigned(uploadtoserver, "timeout", kDefaultTimeout, kMaxTimeout)));
+    SetChanged(false);
+}
+
+void CServerSettings::Save(tinyxml2::XMLElement* uploadtoserver) const {
+    xml::AddComment(uploadtoserver, " Host name of the FTP-Server ");
+    xml::AddText(uploadtoserver, "host", host_);
+    xml::AddComment(uploadtoserver, " Port (usually 21 for FTP) ");
+    xml::AddUnsigned(uploadtoserver, "port", port_);
+    xml::AddComment(uploadtoserver, " User name ");
+    xml::AddText(uploadtoserver, "user", user_);
+    xml::AddComment(uploadtoserver, " Password ");
+    WritePasswordElement(xml::AddElement(uploadtoserver, "password"), password_, passPhrase_);
+    xml::AddComment(uploadtoserver, " Path on server ");
+    xml::AddText(uploadtoserver, "serverdir", serverFolder_);
+    xml::AddComment(uploadtoserver, " File name on server ");
+    xml::AddText(uploadtoserver, "filename", fileName_);
+    xml::AddComment(uploadtoserver, " Whether to debug FTP transfers ");
+    xml::AddBool(uploadtoserver, "debugmode", debugMode_);
+    xml::AddComment(uploadtoserver, " FTP connection timeout ");
+    xml::AddUnsigned(uploadtoserver, "timeout", timeout_);
+    // Only a pass phrase of the user's own is written, so every other file keeps its layout.
+    if (passPhrase_ != kDefaultPasswordPassPhrase) {
+        xml::AddComment(uploadtoserver, " Pass phrase of the stored password ");
+        xml::AddText(uploadtoserver, "passphrase", passPhrase_);
+    }
+}
+
+void CServerSettings::CopyFrom(const CServerSettings& other) {
+    if (this == &other) return;
+    SetExactText(host_, other.host_);
+    SetPort(other.port_);
+    SetServerFolder(other.serverFolder_);
+    SetFileName(other.fileName_);
+    SetUser(other.user_);
+    SetPassword(other.password_);
+    SetDebugMode(other.debugMode_);
+    SetTimeout(other.timeout_);
+    SetPassPhrase(other.passPhrase_);
+}
+
+bool CServerSettings::IsEqual(const CServerSettings& other) const {
+    return EqualsIgnoreCase(host_, other.host_) && port_ == other.port_ && serverFolder_ == other.serverFolder_ &&
+           fileName_ == other.fileName_ && user_ == other.user_ && password_ == other.password_ &&
+           debugMode_ == other.debugMode_ && timeout_ == other.timeout_ && passPhrase_ == other.passPhrase_;
+}
+
+std::wstring CServerSettings::GetURL() const {
+    std::wstring url = host_;
+    if (!EqualsIgnoreCase(std::wstring_view(url).substr(0, 6), L"ftp://")) url.insert(0, L"ftp://");
+    EndWithSlash(url);
+    if (!serverFolder_.empty()) {
+        AppendWithoutLeadingSlash(url, serverFolder_);
+        EndWithSlash(url);
+    }
+    if (!fileName_.empty()) AppendWithoutLeadingSlash(url, fileName_);
+    return url;
+}
+
+}  // namespace norvalo

@@ -1,0 +1,66 @@
+#pragma once
+// Where team play results are uploaded: the FTP server, the folder and file name on it, and the
+// credentials. Read from and written to the team play's `uploadtoserver` element.
+#include <tinyxml2.h>
+
+#include <string>
+
+#include "app/TrackChangeObject.h"
+
+namespace norvalo {
+
+class CServerSettings : public CTrackChangeObject {
+public:
+    static constexpr unsigned kDefaultPort = 21;
+    static constexpr unsigned kMaxPort = 65535;
+    static constexpr unsigned kDefaultTimeout = 5;
+    static constexpr unsigned kMaxTimeout = 30;
+
+    CServerSettings();
+
+    void Reset();
+    // Reads the keys of `uploadtoserver` (null reads as all defaults) and clears the changed mark.
+    void Load(const tinyxml2::XMLElement* uploadtoserver);
+    // Appends the keys to `uploadtoserver`, each after its comment.
+    void Save(tinyxml2::XMLElement* uploadtoserver) const;
+    void CopyFrom(const CServerSettings& other);
+    bool IsEqual(const CServerSettings& other) const;
+
+    // "ftp://host/folder/file": the scheme added unless the host has it, single slashes between parts.
+    std::wstring GetURL() const;
+
+    const std::wstring& GetHost() const { return host_; }
+    unsigned GetPort() const { return port_; }
+    const std::wstring& GetServerFolder() const { return serverFolder_; }
+    const std::wstring& GetFileName() const { return fileName_; }
+    const std::wstring& GetUser() const { return user_; }
+    const std::wstring& GetPassword() const { return password_; }
+    bool GetDebugMode() const { return debugMode_; }
+    unsigned GetTimeout() const { return timeout_; }
+    const std::wstring& GetPassPhrase() const { return passPhrase_; }
+
+    // Host names do not care about case; everything the server or the cipher compares does.
+    void SetHost(const std::wstring& host) { SetText(host_, host); }
+    void SetPort(unsigned port);
+    void SetServerFolder(const std::wstring& folder) { SetExactText(serverFolder_, folder); }
+    void SetFileName(const std::wstring& fileName) { SetExactText(fileName_, fileName); }
+    void SetUser(const std::wstring& user) { SetExactText(user_, user); }
+    void SetPassword(const std::wstring& password) { SetExactText(password_, password); }
+    void SetDebugMode(bool debugMode) { SetBool(debugMode_, debugMode); }
+    void SetTimeout(unsigned seconds);
+    // An empty pass phrase means the program's own one (an empty one could not be told from a missing key).
+    void SetPassPhrase(const std::wstring& passPhrase);
+
+private:
+    std::wstring host_;
+    unsigned port_ = kDefaultPort;
+    std::wstring serverFolder_;
+    std::wstring fileName_;
+    std::wstring user_;
+    std::wstring password_;  // plain in memory, enciphered in the file
+    bool debugMode_ = false;
+    unsigned timeout_ = kDefaultTimeout;
+    std::wstring passPhrase_;
+};
+
+}  // namespace norvalo
