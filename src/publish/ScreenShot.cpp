@@ -144,8 +144,14 @@ void CScreenShot::CopyFrom(const CScreenShot& other) {
     }
 }
 
+// Two settings hold the same hot key when they name the same key combination, whether or not they
+// share the registration (a snapshot does, a reloaded file does not).
+static unsigned HotKeyCode(const std::shared_ptr<CHotKey>& hotKey) {
+    return hotKey ? hotKey->GetCode() : 0;
+}
+
 bool CScreenShot::IsEqual(const CScreenShot& other) const {
-    return captureType_ == other.captureType_ && hotKey_ == other.hotKey_ && filePattern_ == other.filePattern_ &&
+    return captureType_ == other.captureType_ && HotKeyCode(hotKey_) == HotKeyCode(other.hotKey_) && filePattern_ == other.filePattern_ &&
            targetFolder_ == other.targetFolder_ && width_ == other.width_ && height_ == other.height_ &&
            format_ == other.format_ && colors_ == other.colors_;
 }

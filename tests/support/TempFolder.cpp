@@ -20,6 +20,7 @@ TempFolder::~TempFolder() {
 
 std::filesystem::path TempFolder::Write(const std::string& name, std::string_view bytes) const {
     const auto path = path_ / name;
+    std::filesystem::create_directories(path.parent_path());
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
