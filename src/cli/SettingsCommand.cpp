@@ -83,19 +83,19 @@ private:
     bool active_ = false;
 };
 
+// The first line of the input; an empty line clears the password, no line at all is an error, so
+// that a command run without input never wipes the stored password.
 std::optional<std::wstring> ReadPassword(std::istream& in, std::ostream& err) {
     const bool terminal = &in == &std::cin && ::isatty(STDIN_FILENO);
     if (terminal) err << ToUtf8(TranslateText(L"FTP-palvelimen salasana")) << ": " << std::flush;
     std::string line;
+    bool read = false;
     {
         CEchoOff echoOff;
-        if (!std::getline(in, line) && line.empty() && in.eof() && !in.bad()) {
-            if (terminal) err << "\n";
-            return std::wstring{};
-        }
+        read = static_cast<bool>(std::getline(in, line));
     }
     if (terminal) err << "\n";
-    if (in.bad()) return std::nullopt;
+    if (!read) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return FromUtf8(line);
 }
@@ -128,7 +128,7 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, s
     if (parsed->action == "set-password") {
         const auto password = ReadPassword(in, err);
         if (!password) {
-            err << "norvalo-cli settings: could not read the password\n";
+            err << "norvalo-cli settings: no password was given on standard input\n";
             return 1;
         }
         settings.GetTeamPlaySettings().GetServer().SetPassword(*password);

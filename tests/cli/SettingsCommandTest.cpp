@@ -1,0 +1,192 @@
+// The settings commands as players and scripts use them: what show prints (never the password),
+// rewrite bringing a hand-edited file into the current layout, set-password storing the cipher,
+// the settings file the program itself uses, and failures that leave the file untouched.
+#include "cli/SettingsCommand.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "app/AppSettings.h"
+#include "app/SettingsLocation.h"
+#include "platform/ProgramPaths.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+namespace norvalo {
+namespace {
+
+using test::SourceTreePath;
+using test::TempFolder;
+
+struct CommandResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandResult RunSettings(const std::vector<std::string>& args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunSettingsCommand(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const kHandEdited =
+    "<norvalo>\n"
+    "  <teamplay><teamplaytitle>Kevätkisa</teamplaytitle>\n"
+    "    <uploadtoserver><host>127.0.0.1</host><port>2121</port><user>liiga</user></uploadtoserver>\n"
+    "  </teamplay>\n"
+    "  <log><readbuffersize>1000</readbuffersize></log>\n"
+    "  <lakes><lake>Saimaa</lake><lake>Iso järvi</lake></lakes>\n"
+    "  <fishes><fish title=\"Hauki\">hauki</fish><fish>ahven</fish></fishes>\n"
+    "</norvalo>\n";
+
+class SettingsCommandTest : public testing::Test {
+protected:
+    void SetUp() override { OverrideProgramFolder(folder_.Path()); }
+    void TearDown() override { OverrideProgramFolder({}); }
+
+    TempFolder folder_;
+    test::LogCapture log_;
+};
+
+TEST_F(SettingsCommandTest, ShowPrintsTheValuesAsJson) {
+    const auto file = folder_.Write("my.settings", kHandEdited);
+    const auto result = RunSettings({"show", "--json", file.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["readbuffersize"], 51200);
+    EXPECT_EQ(json["teamplay"]["title"], "Kevätkisa");
+    EXPECT_EQ(json["teamplay"]["server"]["url"], "ftp://127.0.0.1/");
+    EXPECT_EQ(json["teamplay"]["server"]["port"], 2121);
+    EXPECT_EQ(json["teamplay"]["server"]["passwordset"], false);
+    EXPECT_EQ(json["lakes"], (nlohmann::json{"Iso järvi", "Saimaa"}));
+    EXPECT_EQ(json["fishes"][1], (nlohmann::json{{"name", "hauki"}, {"title", "hauki"}}));
+    EXPECT_EQ(ReadFile(file), kHandEdited) << "show never writes";
+
+    const auto text = RunSettings({"show", file.string()});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("readbuffersize: 51200"), std::string::npos) << text.out;
+}
+
+TEST_F(SettingsCommandTest, RewriteBringsTheFileIntoTheCurrentLayout) {
+    const auto file = folder_.Write("my.settings", kHandEdited);
+    ASSERT_EQ(RunSettings({"rewrite", file.string()}).status, 0);
+    const std::string rewritten = ReadFile(file);
+    EXPECT_EQ(rewritten.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<norvalo>\r\n", 0), 0u);
+    EXPECT_NE(rewritten.find("        <readbuffersize>51200</readbuffersize>\r\n"), std::string::npos);
+    EXPECT_NE(rewritten.find("<teamplaytitle>Kevätkisa</teamplaytitle>"), std::string::npos);
+
+    // A second rewrite changes nothing.
+    ASSERT_EQ(RunSettings({"rewrite", file.string()}).status, 0);
+    EXPECT_EQ(ReadFile(file), rewritten);
+}
+
+TEST_F(SettingsCommandTest, SetPasswordStoresTheCipherAndShowOnlyTellsItIsSet) {
+    const auto file = folder_.Write("my.settings", kHandEdited);
+    ASSERT_EQ(RunSettings({"set-password", file.string()}, "Pilkki#2024\r\n").status, 0);
+    const std::string saved = ReadFile(file);
+    EXPECT_EQ(saved.find("Pilkki"), std::string::npos);
+
+    CAppSettings settings(file);
+    CLakeCollection lakes;
+    CFishCollection fishes;
+    settings.Load(lakes, fishes);
+    EXPECT_EQ(settings.GetTeamPlaySettings().GetServer().GetPassword(), L"Pilkki#2024");
+
+    const auto shown = RunSettings({"show", "--json", file.string()});
+    EXPECT_EQ(nlohmann::json::parse(shown.out)["teamplay"]["server"]["passwordset"], true);
+    EXPECT_EQ(shown.out.find("Pilkki"), std::string::npos);
+    EXPECT_EQ(RunSettings({"show", file.string()}).out.find("Pilkki"), std::string::npos);
+
+    // An empty line removes the password.
+    ASSERT_EQ(RunSettings({"set-password", file.string()}, "\n").status, 0);
+    CAppSettings cleared(file);
+    cleared.Load(lakes, fishes);
+    EXPECT_EQ(cleared.GetTeamPlaySettings().GetServer().GetPassword(), L"");
+
+    // No input at all is a mistake, not a request to clear the password.
+    ASSERT_EQ(RunSettings({"set-password", file.string()}, "Pilkki#2024\n").status, 0);
+    const std::string withPassword = ReadFile(file);
+    EXPECT_EQ(RunSettings({"set-password", file.string()}, "").status, 1);
+    EXPECT_EQ(ReadFile(file), withPassword);
+}
+
+TEST_F(SettingsCommandTest, FailuresGiveTheFinnishMessageAndLeaveTheFileUntouched) {
+    const struct {
+        std::string content;
+        std::string message;
+    } cases[] = {
+        {"<norvalo><lakes>", "XMLDocument error: id="},
+        {"<Norvalo/>", "Tuntematon tai virheellinen asetustiedosto"},
+        {"<norvalo><lakes/><fishes><fish>ahven</fish></fishes></norvalo>", "Yhtään järven nimeä ei löytynyt"},
+    };
+    for (const auto& c : cases) {
+        const auto file = folder_.Write("broken.settings", c.content);
+        for (const char* action : {"show", "rewrite", "set-password"}) {
+            const auto result = RunSettings({action, file.string()}, "salasana\n");
+            EXPECT_EQ(result.status, 1) << action << " " << c.content;
+            EXPECT_EQ(result.err.rfind("Ohjelman asetusten lataus epäonnistui!!!\n" + c.message, 0), 0u) << result.err;
+            EXPECT_EQ(ReadFile(file), c.content) << action;
+        }
+    }
+    const auto missing = RunSettings({"show", (folder_.Path() / "missing.settings").string()});
+    EXPECT_EQ(missing.status, 1);
+}
+
+TEST_F(SettingsCommandTest, BadUsageIsReported) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {}, {"list"}, {"show", "--xml"}, {"rewrite", "--json"}, {"show", "a", "b"}})
+        EXPECT_EQ(RunSettings(args).status, 2);
+}
+
+// A portable install: the shipped files beside the program, the settings file with them.
+TEST_F(SettingsCommandTest, WithoutFileTheProgramsOwnSettingsAreUsed) {
+    folder_.Write("data/teamlaystyles.css", "body {}\n");
+    const auto file = folder_.Write("Norvalo.settings", ReadFile(SourceTreePath("data/Norvalo.settings")));
+    ASSERT_EQ(DefaultSettingsFilePath(), file);
+    ASSERT_EQ(RunSettings({"set-password"}, "salasana\n").status, 0);
+    const auto shown = RunSettings({"show", "--json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(nlohmann::json::parse(shown.out)["file"], file.string());
+    EXPECT_EQ(nlohmann::json::parse(shown.out)["teamplay"]["server"]["passwordset"], true);
+}
+
+// An installed program: the settings file lives in the user's configuration folder and is made
+// from the shipped template on first use.
+TEST(SettingsLocationTest, InstalledProgramSeedsTheUsersFileFromTheTemplate) {
+    TempFolder program, config, shipped;
+    OverrideProgramFolder(program.Path());
+    ::setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1);
+    const auto file = DefaultSettingsFilePath();
+    EXPECT_EQ(file, config.Path() / "norvalo" / "Norvalo.settings");
+
+    const auto shippedTemplate = shipped.Write("Norvalo.settings", "<norvalo/>\n");
+    ASSERT_TRUE(SeedSettingsFile(file, shippedTemplate));
+    EXPECT_EQ(ReadFile(file), "<norvalo/>\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "the file will hold the FTP password";
+
+    shipped.Write("Norvalo.settings", "<norvalo>newer</norvalo>\n");
+    ASSERT_TRUE(SeedSettingsFile(file, shippedTemplate));
+    EXPECT_EQ(ReadFile(file), "<norvalo/>\n") << "the user's file is never replaced by the template";
+
+    EXPECT_FALSE(SeedSettingsFile(config.Path() / "other" / "Norvalo.settings", shipped.Path() / "missing"));
+    ::unsetenv("XDG_CONFIG_HOME");
+    OverrideProgramFolder({});
+}
+
+}  // namespace
+}  // namespace norvalo
