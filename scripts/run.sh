@@ -9,3 +9,5 @@ if [ ! -f "$log" ]; then
   build/tools/loggen/norvalo-loggen --seed 7 --sessions 5 "$log"
 fi
 build/bin/norvalo-cli parse "$log"
+echo
+build/bin/norvalo-cli settings show
