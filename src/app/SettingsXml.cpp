@@ -78,6 +78,21 @@ XMLElement* AddUnsigned(XMLNode* parent, const char* name, unsigned value) {
     return AddText(parent, name, std::to_wstring(value));
 }
 
+XMLElement* AddCommentedText(XMLNode* parent, const char* comment, const char* name, std::wstring_view text) {
+    AddComment(parent, comment);
+    return AddText(parent, name, text);
+}
+
+XMLElement* AddCommentedBool(XMLNode* parent, const char* comment, const char* name, bool value) {
+    AddComment(parent, comment);
+    return AddBool(parent, name, value);
+}
+
+XMLElement* AddCommentedUnsigned(XMLNode* parent, const char* comment, const char* name, unsigned value) {
+    AddComment(parent, comment);
+    return AddUnsigned(parent, name, value);
+}
+
 void AddDeclaration(XMLDocument& document) {
     document.InsertFirstChild(document.NewDeclaration(R"(xml version="1.0" encoding="UTF-8" standalone="yes")"));
 }

@@ -44,6 +44,11 @@ XMLElement* AddText(XMLNode* parent, const char* name, std::wstring_view text);
 XMLElement* AddBool(XMLNode* parent, const char* name, bool value);
 XMLElement* AddUnsigned(XMLNode* parent, const char* name, unsigned value);
 
+// A key after its own comment, the way every key of the settings file is written.
+XMLElement* AddCommentedText(XMLNode* parent, const char* comment, const char* name, std::wstring_view text);
+XMLElement* AddCommentedBool(XMLNode* parent, const char* comment, const char* name, bool value);
+XMLElement* AddCommentedUnsigned(XMLNode* parent, const char* comment, const char* name, unsigned value);
+
 // A new document holding only the declaration the settings file starts with.
 void AddDeclaration(XMLDocument& document);
 

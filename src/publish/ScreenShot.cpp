@@ -114,18 +114,12 @@ void CScreenShot::Save(tinyxml2::XMLElement* element) {
     xml::AddComment(element,
                     " Application detects supported formats on startup and if specified format is not supported, BMP will be used ");
     xml::AddText(element, "format", format_ ? format_->formatDescription : std::wstring{});
-    xml::AddComment(element, " Target directory where screenshots will be saved ");
-    xml::AddText(element, "targetdir", targetFolder_);
-    xml::AddComment(element, " Filename pattern ");
-    xml::AddText(element, "filepattern", filePattern_);
-    xml::AddComment(element, " Image width (px) ");
-    xml::AddUnsigned(element, "width", width_);
-    xml::AddComment(element, " Image height (px) ");
-    xml::AddUnsigned(element, "height", height_);
-    xml::AddComment(element, " Colors: 0=16bit, 1=24bit, 2=32bit ");
-    xml::AddUnsigned(element, "colors", colors_);
-    xml::AddComment(element, " Capture type: 0=Full screen, 1=Active window, 2=Client area of active window ");
-    xml::AddUnsigned(element, "type", captureType_);
+    xml::AddCommentedText(element, " Target directory where screenshots will be saved ", "targetdir", targetFolder_);
+    xml::AddCommentedText(element, " Filename pattern ", "filepattern", filePattern_);
+    xml::AddCommentedUnsigned(element, " Image width (px) ", "width", width_);
+    xml::AddCommentedUnsigned(element, " Image height (px) ", "height", height_);
+    xml::AddCommentedUnsigned(element, " Colors: 0=16bit, 1=24bit, 2=32bit ", "colors", colors_);
+    xml::AddCommentedUnsigned(element, " Capture type: 0=Full screen, 1=Active window, 2=Client area of active window ", "type", captureType_);
     SetChanged(false);
 }
 
@@ -221,8 +215,7 @@ void CTeamPlayScreenShot::Load(const tinyxml2::XMLElement* element) {
 
 void CTeamPlayScreenShot::Save(tinyxml2::XMLElement* element) {
     CScreenShot::Save(element);
-    xml::AddComment(element, " Delay (in seconds) before teamplay screenshot will be taken ");
-    xml::AddUnsigned(element, "delay", delay_);
+    xml::AddCommentedUnsigned(element, " Delay (in seconds) before teamplay screenshot will be taken ", "delay", delay_);
     SetChanged(false);
 }
 

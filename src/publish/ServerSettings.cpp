@@ -70,26 +70,18 @@ void CServerSettings::Load(const tinyxml2::XMLElement* uploadtoserver) {
 }
 
 void CServerSettings::Save(tinyxml2::XMLElement* uploadtoserver) const {
-    xml::AddComment(uploadtoserver, " Host name of the FTP-Server ");
-    xml::AddText(uploadtoserver, "host", host_);
-    xml::AddComment(uploadtoserver, " Port (usually 21 for FTP) ");
-    xml::AddUnsigned(uploadtoserver, "port", port_);
-    xml::AddComment(uploadtoserver, " User name ");
-    xml::AddText(uploadtoserver, "user", user_);
+    xml::AddCommentedText(uploadtoserver, " Host name of the FTP-Server ", "host", host_);
+    xml::AddCommentedUnsigned(uploadtoserver, " Port (usually 21 for FTP) ", "port", port_);
+    xml::AddCommentedText(uploadtoserver, " User name ", "user", user_);
     xml::AddComment(uploadtoserver, " Password ");
     WritePasswordElement(xml::AddElement(uploadtoserver, "password"), password_, passPhrase_);
-    xml::AddComment(uploadtoserver, " Path on server ");
-    xml::AddText(uploadtoserver, "serverdir", serverFolder_);
-    xml::AddComment(uploadtoserver, " File name on server ");
-    xml::AddText(uploadtoserver, "filename", fileName_);
-    xml::AddComment(uploadtoserver, " Whether to debug FTP transfers ");
-    xml::AddBool(uploadtoserver, "debugmode", debugMode_);
-    xml::AddComment(uploadtoserver, " FTP connection timeout ");
-    xml::AddUnsigned(uploadtoserver, "timeout", timeout_);
+    xml::AddCommentedText(uploadtoserver, " Path on server ", "serverdir", serverFolder_);
+    xml::AddCommentedText(uploadtoserver, " File name on server ", "filename", fileName_);
+    xml::AddCommentedBool(uploadtoserver, " Whether to debug FTP transfers ", "debugmode", debugMode_);
+    xml::AddCommentedUnsigned(uploadtoserver, " FTP connection timeout ", "timeout", timeout_);
     // Only a pass phrase of the user's own is written, so every other file keeps its layout.
     if (passPhrase_ != kDefaultPasswordPassPhrase) {
-        xml::AddComment(uploadtoserver, " Pass phrase of the stored password ");
-        xml::AddText(uploadtoserver, "passphrase", passPhrase_);
+        xml::AddCommentedText(uploadtoserver, " Pass phrase of the stored password ", "passphrase", passPhrase_);
     }
 }
 

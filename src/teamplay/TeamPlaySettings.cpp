@@ -200,25 +200,19 @@ void CTeamPlaySettings::ReadUploadToServer(const tinyxml2::XMLElement* uploadtos
 
 void CTeamPlaySettings::Save(tinyxml2::XMLElement* teamplay) {
     teamplay->DeleteChildren();
-    xml::AddComment(teamplay, " Teamplay title ");
-    xml::AddText(teamplay, "teamplaytitle", title_);
+    xml::AddCommentedText(teamplay, " Teamplay title ", "teamplaytitle", title_);
     SaveTeams(teamplay);
-    xml::AddComment(teamplay, " Whether points will be counted by position or by weight (true = by position) ");
-    xml::AddBool(teamplay, "countbyposition", countByPosition_);
-    xml::AddComment(teamplay, " Whether to save points or weight to results ");
-    xml::AddBool(teamplay, "saveadditionalinfo", saveAdditionalInfo_);
-    xml::AddComment(teamplay, " Whether to resolve players position by largesh in tie situation ");
-    xml::AddBool(teamplay, "deucelargestfish", deuceLargestFish_);
-    xml::AddComment(teamplay, " Whether to keep inactive players in the competition ");
-    xml::AddBool(teamplay, "keepinactiveplayers", keepInactivePlayers_);
+    xml::AddCommentedBool(teamplay, " Whether points will be counted by position or by weight (true = by position) ", "countbyposition", countByPosition_);
+    xml::AddCommentedBool(teamplay, " Whether to save points or weight to results ", "saveadditionalinfo", saveAdditionalInfo_);
+    xml::AddCommentedBool(teamplay, " Whether to resolve players position by largesh in tie situation ", "deucelargestfish", deuceLargestFish_);
+    xml::AddCommentedBool(teamplay, " Whether to keep inactive players in the competition ", "keepinactiveplayers", keepInactivePlayers_);
     xml::AddComment(teamplay, " Player points ");
     AddPointList(teamplay, "points", "point", placingPoints_);
     xml::AddComment(teamplay, " Largest fish points ");
     AddPointList(teamplay, "fishpoints", "fishpoint", fishPoints_);
     SaveInfo(teamplay);
     SaveToDisk(teamplay);
-    xml::AddComment(teamplay, R"( If "true", automatic screenshot will be taken from results after each game )");
-    xml::AddBool(teamplay, "takescreenshot", takeScreenShot_);
+    xml::AddCommentedBool(teamplay, R"( If "true", automatic screenshot will be taken from results after each game )", "takescreenshot", takeScreenShot_);
     xml::AddComment(teamplay, " Teamplay automatic screenshots ");
     screenShot_.Save(xml::AddElement(teamplay, "tpscreenshot"));
     SaveUploadToServer(teamplay);
@@ -227,14 +221,10 @@ void CTeamPlaySettings::Save(tinyxml2::XMLElement* teamplay) {
 void CTeamPlaySettings::SaveTeams(tinyxml2::XMLElement* teamplay) const {
     xml::AddComment(teamplay, " Team settings ");
     auto* teams = xml::AddElement(teamplay, "teams");
-    xml::AddComment(teams, R"( If "true", only team players will be counted )");
-    xml::AddBool(teams, "internalcompetition", internalCompetition_);
-    xml::AddComment(teams, R"( If "true", all players in the game participate )");
-    xml::AddBool(teams, "publiccompetition", publicCompetition_);
-    xml::AddComment(teams, " How many players in the team can have points ");
-    xml::AddUnsigned(teams, "pointcount", pointCount_);
-    xml::AddComment(teams, R"( If "true", all players in the team can have points )");
-    xml::AddBool(teams, "allplayers", allPlayers_);
+    xml::AddCommentedBool(teams, R"( If "true", only team players will be counted )", "internalcompetition", internalCompetition_);
+    xml::AddCommentedBool(teams, R"( If "true", all players in the game participate )", "publiccompetition", publicCompetition_);
+    xml::AddCommentedUnsigned(teams, " How many players in the team can have points ", "pointcount", pointCount_);
+    xml::AddCommentedBool(teams, R"( If "true", all players in the team can have points )", "allplayers", allPlayers_);
     xml::AddComment(teams, " Saved team names ");
     auto* teamnames = xml::AddElement(teams, "teamnames");
     for (const auto& name : teamNames_) xml::AddText(teamnames, "teamname", name);
@@ -243,40 +233,28 @@ void CTeamPlaySettings::SaveTeams(tinyxml2::XMLElement* teamplay) const {
 void CTeamPlaySettings::SaveInfo(tinyxml2::XMLElement* teamplay) const {
     xml::AddComment(teamplay, " What kind of information about teamplay will be stored/uploaded ");
     auto* saveinfo = xml::AddElement(teamplay, "saveinfo");
-    xml::AddComment(saveinfo, R"( If "true", the results of each competition will be stored )");
-    xml::AddBool(saveinfo, "gameresults", gameResults_);
-    xml::AddComment(saveinfo, R"( If "true", the players scoreboard will be stored )");
-    xml::AddBool(saveinfo, "scoreboard", scoreboard_);
-    xml::AddComment(saveinfo, R"( If "true", the cap to leader in scoreboard will be stored )");
-    xml::AddBool(saveinfo, "cap", cap_);
-    xml::AddComment(saveinfo, R"( If "true", the individual results of each competition will be stored )");
-    xml::AddBool(saveinfo, "individualresults", individualResults_);
+    xml::AddCommentedBool(saveinfo, R"( If "true", the results of each competition will be stored )", "gameresults", gameResults_);
+    xml::AddCommentedBool(saveinfo, R"( If "true", the players scoreboard will be stored )", "scoreboard", scoreboard_);
+    xml::AddCommentedBool(saveinfo, R"( If "true", the cap to leader in scoreboard will be stored )", "cap", cap_);
+    xml::AddCommentedBool(saveinfo, R"( If "true", the individual results of each competition will be stored )", "individualresults", individualResults_);
 }
 
 void CTeamPlaySettings::SaveToDisk(tinyxml2::XMLElement* teamplay) const {
     xml::AddComment(teamplay, " Store results on the disk ");
     auto* savetodisk = xml::AddElement(teamplay, "savetodisk");
-    xml::AddComment(savetodisk, " HTML file header of teamplay results file ");
-    xml::AddText(savetodisk, "teamplaycss", StoredPath(styleSheetFile_));
-    xml::AddComment(savetodisk, R"( If "true", teamplay results will be stored on the disk  )");
-    xml::AddBool(savetodisk, "save", save_);
-    xml::AddComment(savetodisk, R"( If "true", the results will be stored after each game )");
-    xml::AddBool(savetodisk, "savefrequent", saveFrequent_);
-    xml::AddComment(savetodisk, " File name and path, where teamplay results will be stored ");
-    xml::AddText(savetodisk, "targetfile", targetFile_);
-    xml::AddComment(savetodisk, " Save file format. 0 = HTML, 1 = ODS ");
-    xml::AddUnsigned(savetodisk, "savefiletype", saveFileType_);
+    xml::AddCommentedText(savetodisk, " HTML file header of teamplay results file ", "teamplaycss", StoredPath(styleSheetFile_));
+    xml::AddCommentedBool(savetodisk, R"( If "true", teamplay results will be stored on the disk  )", "save", save_);
+    xml::AddCommentedBool(savetodisk, R"( If "true", the results will be stored after each game )", "savefrequent", saveFrequent_);
+    xml::AddCommentedText(savetodisk, " File name and path, where teamplay results will be stored ", "targetfile", targetFile_);
+    xml::AddCommentedUnsigned(savetodisk, " Save file format. 0 = HTML, 1 = ODS ", "savefiletype", saveFileType_);
 }
 
 void CTeamPlaySettings::SaveUploadToServer(tinyxml2::XMLElement* teamplay) const {
     xml::AddComment(teamplay, " Upload results to FTP-Server ");
     auto* uploadtoserver = xml::AddElement(teamplay, "uploadtoserver");
-    xml::AddComment(uploadtoserver, R"( If "true", teamplay results will uploaded to server )");
-    xml::AddBool(uploadtoserver, "upload", upload_);
-    xml::AddComment(uploadtoserver, R"( If "true", the results will be uploaded after each game )");
-    xml::AddBool(uploadtoserver, "uploadfrequent", uploadFrequent_);
-    xml::AddComment(uploadtoserver, " Upload file format. 0 = HTML, 1 = ODS ");
-    xml::AddUnsigned(uploadtoserver, "uploadfiletype", uploadFileType_);
+    xml::AddCommentedBool(uploadtoserver, R"( If "true", teamplay results will uploaded to server )", "upload", upload_);
+    xml::AddCommentedBool(uploadtoserver, R"( If "true", the results will be uploaded after each game )", "uploadfrequent", uploadFrequent_);
+    xml::AddCommentedUnsigned(uploadtoserver, " Upload file format. 0 = HTML, 1 = ODS ", "uploadfiletype", uploadFileType_);
     server_.Save(uploadtoserver);
 }
 
