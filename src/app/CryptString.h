@@ -33,8 +33,8 @@ private:
 
 // The settings file's `password` element. The enciphered code units are stored as the element's
 // text, as the program always did, whenever that text reads back unchanged; otherwise (a zero or a
-// lone surrogate unit, characters XML cannot carry, white space the reader would drop) as
-// hexadecimal UTF-16LE bytes with the attribute encoding="hex", which older files never contain.
+// lone surrogate unit, which no text can carry) as hexadecimal UTF-16LE bytes with the attribute
+// encoding="hex", which older files never contain.
 void WritePasswordElement(tinyxml2::XMLElement* element, std::wstring_view password,
                           std::wstring_view passPhrase = kDefaultPasswordPassPhrase);
 std::wstring ReadPasswordElement(const tinyxml2::XMLElement* element,

@@ -1,5 +1,6 @@
 #include "app/SettingsXml.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "platform/CodePage.h"
@@ -97,8 +98,40 @@ void AddDeclaration(XMLDocument& document) {
     document.InsertFirstChild(document.NewDeclaration(R"(xml version="1.0" encoding="UTF-8" standalone="yes")"));
 }
 
+namespace {
+
+// Writes texts so that the reader gives them back exactly: a CR as a character reference (the
+// reader turns a raw one into a line feed), and a text of nothing but white space entirely as
+// character references (the reader drops such a text).
+class CExactTextPrinter : public tinyxml2::XMLPrinter {
+public:
+    bool Visit(const tinyxml2::XMLText& text) override {
+        if (text.CData()) return XMLPrinter::Visit(text);
+        PushText("");  // opens the text, so that the closing tag stays on this line
+        const std::string_view value = text.Value();
+        const bool blank = std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+        std::string escaped;
+        for (char c : value) {
+            if (blank || c == '\r')
+                escaped += "&#" + std::to_string(static_cast<int>(c)) + ";";
+            else if (c == '&')
+                escaped += "&amp;";
+            else if (c == '<')
+                escaped += "&lt;";
+            else if (c == '>')
+                escaped += "&gt;";
+            else
+                escaped.push_back(c);
+        }
+        Write(escaped.data(), escaped.size());
+        return true;
+    }
+};
+
+}  // namespace
+
 std::string PrintDocument(const XMLDocument& document) {
-    tinyxml2::XMLPrinter printer;  // four blanks per level, one node per line
+    CExactTextPrinter printer;  // four blanks per level, one node per line
     document.Print(&printer);
     const std::string_view lines(printer.CStr(), printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
     std::string out;

@@ -90,13 +90,14 @@ std::wstring Repeat(std::wstring_view text, int times) {
 }
 
 // The keystream's seventh unit is 0x0271: a password with U+0271 there enciphers to a zero unit,
-// with U+027C to a CR, which the XML reader turns into a LF; U+36F8 first enciphers to a lone
-// surrogate. Eighty characters reach units that are lone surrogates too.
+// with U+027C to a CR (written as a character reference, as the reader would turn a raw one into
+// a line feed); U+36F8 first enciphers to a lone surrogate. Eighty characters reach units that are
+// lone surrogates too.
 INSTANTIATE_TEST_SUITE_P(
     Passwords, PasswordElementTest,
     ::testing::Values(StoredCase{"empty", L"", true}, StoredCase{"short", L"salasana", true},
                       StoredCase{"finnish", L"äÖå €", true}, StoredCase{"thirty_one", Repeat(L"k", 31), true},
-                      StoredCase{"zero_unit", L"abcdef\u0271", false}, StoredCase{"carriage_return", L"abcdef\u027C", false},
+                      StoredCase{"zero_unit", L"abcdef\u0271", false}, StoredCase{"carriage_return", L"abcdef\u027C", true},
                       StoredCase{"lone_surrogate", L"\u36F8kala", false}, StoredCase{"eighty", Repeat(L"Kala", 20), false},
                       StoredCase{"outside_bmp", L"\U0001F3A3pilkki", true}, StoredCase{"blanks", L"  ", true}),
     [](const auto& info) { return std::string(info.param.what); });
