@@ -37,9 +37,10 @@ std::wstring ResolveStoredPath(std::wstring stored) {
 }
 
 // The path relative to the program's folder ("./data/x.css"), so that the folder can move with the
-// program; the full path when there is no relative form.
+// program; the full path when there is no relative form. A path whose names hold a backslash stays
+// full: read back as a relative path, its backslashes would become folder separators.
 std::wstring StoredPath(const std::wstring& full) {
-    if (full.empty()) return {};
+    if (full.empty() || full.find(L'\\') != std::wstring::npos) return full;
     const fs::path path = ToPath(full).lexically_normal();
     if (!path.is_absolute()) return full;
     const fs::path relative = path.lexically_relative(ProgramFolder().lexically_normal());

@@ -208,6 +208,9 @@ TEST_F(TeamPlaySettingsTest, StyleSheetPathIsKeptRelativeToTheProgram) {
         {"./data/omat.css", ProgramText("data/omat.css"), "./data/omat.css"},
         {"data/omat.css", ProgramText("data/omat.css"), "./data/omat.css"},
         {"", L"", ""},
+        // A backslash in an absolute path is part of a name: the path is written back in full, as a
+        // relative form would be read with the backslash as a separator.
+        {"/pelit\\omat.css", L"/pelit\\omat.css", "/pelit\\omat.css"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
