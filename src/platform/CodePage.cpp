@@ -97,6 +97,10 @@ std::wstring FromUtf8(std::string_view bytes) {
             }
             c = (c << 6) | (cont & 0x3F);
         }
+        // Overlong forms, encoded surrogates and code points past Unicode are not characters: they
+        // would not come back from ToUtf8 the way they went in.
+        static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+        if (valid && (c < kSmallest[extra] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)) valid = false;
         if (!valid) {
             out.push_back(0xFFFD);
             ++i;

@@ -52,6 +52,10 @@ TEST(CodePageTest, Utf8RoundTripAndBrokenSequences) {
     EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
     // A lone continuation byte and a sequence cut short each give one replacement character.
     EXPECT_EQ(FromUtf8("a\x80" "b\xC3"), L"a\uFFFDb\uFFFD");
+    // An encoded surrogate, an overlong slash and a code point past Unicode are no characters.
+    EXPECT_EQ(FromUtf8("\xED\xBB\xBF" "x"), L"\uFFFD\uFFFD\uFFFDx");
+    EXPECT_EQ(FromUtf8("\xC0\xAF"), L"\uFFFD\uFFFD");
+    EXPECT_EQ(FromUtf8("\xF4\x90\x80\x80"), L"\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 }  // namespace
