@@ -62,6 +62,18 @@ protected:
         return document_.RootElement();
     }
 
+    // Every value away from its default: Ctrl + Shift + S, PNG, 800x600, 24 bits, client area.
+    static void Configure(CScreenShot& screenShot, const std::wstring& pattern) {
+        screenShot.SetHotKey(851, L"Ctrl + Shift + S");
+        screenShot.SetFormat(CImageEncoderList::GetInstance().FindByFormat(L"PNG"));
+        screenShot.SetTargetFolder(L"/home/kalle/kuvat");
+        screenShot.SetFilePattern(pattern);
+        screenShot.SetWidth(800);
+        screenShot.SetHeight(600);
+        screenShot.SetColors(1);
+        screenShot.SetCaptureType(2);
+    }
+
     static std::string Saved(CScreenShot& screenShot) {
         XMLDocument document;
         screenShot.Save(settingsxml::AddElement(&document, "screenshot"));
@@ -280,14 +292,7 @@ TEST_F(ScreenShotTest, TeamPlayVariantHasNoHotKeyAndReadsTheDelay) {
 
 TEST_F(ScreenShotTest, SaveWritesTheLayout) {
     CScreenShot screenShot;
-    screenShot.SetHotKey(851, L"Ctrl + Shift + S");
-    screenShot.SetFormat(CImageEncoderList::GetInstance().FindByFormat(L"PNG"));
-    screenShot.SetTargetFolder(L"/home/kalle/kuvat");
-    screenShot.SetFilePattern(L"shot_%Y%m%d_%H%M%S.png");
-    screenShot.SetWidth(800);
-    screenShot.SetHeight(600);
-    screenShot.SetColors(1);
-    screenShot.SetCaptureType(2);
+    Configure(screenShot, L"shot_%Y%m%d_%H%M%S.png");
     const std::string expected =
         "<screenshot>\r\n"
         "    <!-- Screenshot HotKey definition -->\r\n"
@@ -383,14 +388,7 @@ TEST_F(ScreenShotTest, EverySettingSurvivesSaveAndLoad) {
 
 TEST_F(ScreenShotTest, CopyAndEquality) {
     CScreenShot original;
-    original.SetHotKey(851, L"Ctrl + Shift + S");
-    original.SetFormat(CImageEncoderList::GetInstance().FindByFormat(L"PNG"));
-    original.SetTargetFolder(L"/home/kalle/kuvat");
-    original.SetFilePattern(L"shot_%m.png");
-    original.SetWidth(800);
-    original.SetHeight(600);
-    original.SetColors(1);
-    original.SetCaptureType(2);
+    Configure(original, L"shot_%m.png");
     original.Activate();
 
     CScreenShot copy;
