@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "app/AppSettings.h"
 #include "app/AppSettingsException.h"
 #include "app/SettingsLocation.h"
 #include "app/Translator.h"
+#include "log/model/Units.h"
 #include "cli/SettingsJson.h"
 #include "platform/CodePage.h"
 
@@ -100,6 +102,30 @@ std::optional<std::wstring> ReadPassword(std::istream& in, std::ostream& err) {
     return FromUtf8(line);
 }
 
+// The language the settings name, for the messages of this command, as the desktop program does
+// at start-up. Installed for the command's lifetime.
+class CSettingsLanguage {
+public:
+    explicit CSettingsLanguage(const std::filesystem::path& settingsFile) {
+        CAppSettings probe(settingsFile);
+        if (!probe.LoadLanguage() || probe.GetLanguage().empty()) return;
+        translator_ = std::make_unique<CTranslator>();
+        if (!translator_->SelectTranslation(translator_->FindTranslation(probe.GetLanguage()))) return;
+        SetTranslator(translator_.get());
+        RefreshUnitTexts();
+    }
+    ~CSettingsLanguage() {
+        if (!translator_ || GetTranslator() != translator_.get()) return;
+        SetTranslator(nullptr);
+        RefreshUnitTexts();
+    }
+    CSettingsLanguage(const CSettingsLanguage&) = delete;
+    CSettingsLanguage& operator=(const CSettingsLanguage&) = delete;
+
+private:
+    std::unique_ptr<CTranslator> translator_;
+};
+
 }  // namespace
 
 int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -109,6 +135,7 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, s
         return 2;
     }
     CAppSettings settings(parsed->file.empty() ? ProgramSettingsFile(err) : parsed->file);
+    const CSettingsLanguage language(settings.GetSettingsFile());
     CLakeCollection lakes;
     CFishCollection fishes;
     try {

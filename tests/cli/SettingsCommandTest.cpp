@@ -13,6 +13,7 @@
 
 #include "app/AppSettings.h"
 #include "app/SettingsLocation.h"
+#include "app/Translator.h"
 #include "platform/ProgramPaths.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
@@ -143,6 +144,23 @@ TEST_F(SettingsCommandTest, FailuresGiveTheFinnishMessageAndLeaveTheFileUntouche
     }
     const auto missing = RunSettings({"show", (folder_.Path() / "missing.settings").string()});
     EXPECT_EQ(missing.status, 1);
+}
+
+// A player who chose English reads the messages in English.
+TEST_F(SettingsCommandTest, MessagesFollowTheLanguageOfTheSettings) {
+    folder_.Write("data/teamlaystyles.css", "body {}\n");
+    folder_.Write("i18n/en_US.lang", ReadFile(SourceTreePath("data/i18n/en_US.lang")));
+    const auto file = folder_.Write(
+        "my.settings", "<norvalo><userinterface><language>en_US</language></userinterface><lakes/></norvalo>");
+    const auto result = RunSettings({"show", file.string()});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Loading the program settings failed!!!\nNo lake names were found\n");
+    EXPECT_EQ(TranslateText(L"Yhtään järven nimeä ei löytynyt"), L"Yhtään järven nimeä ei löytynyt")
+        << "the translator is the command's own";
+
+    const auto finnish = folder_.Write("fi.settings", "<norvalo><lakes/></norvalo>");
+    EXPECT_EQ(RunSettings({"show", finnish.string()}).err,
+              "Ohjelman asetusten lataus epäonnistui!!!\nYhtään järven nimeä ei löytynyt\n");
 }
 
 TEST_F(SettingsCommandTest, BadUsageIsReported) {
