@@ -28,6 +28,12 @@ bool CanOpenForReadWrite(const std::wstring& path) {
     return true;
 }
 
+// The root of a parsed settings file, or null when it is not one.
+const XMLElement* SettingsRoot(const tinyxml2::XMLDocument& document) {
+    const XMLElement* root = document.RootElement();
+    return root && std::string_view(root->Name()) == kRootName ? root : nullptr;
+}
+
 unsigned ReadBufferSize(const XMLElement* log) {
     if (!log) return CAppSettings::kDefaultReadBufferSize;
     const unsigned size = ReadUnsigned(log, "readbuffersize", CAppSettings::kDefaultReadBufferSize,
@@ -40,7 +46,7 @@ unsigned ReadBufferSize(const XMLElement* log) {
 CAppSettings::CAppSettings() : CAppSettings(DefaultSettingsFilePath()) {}
 
 CAppSettings::CAppSettings(std::filesystem::path settingsFile)
-    : settingsFile_(std::move(settingsFile)), teamPlay_() {
+    : settingsFile_(std::move(settingsFile)) {
     ResetValues();
     SetChanged(false);
 }
@@ -67,8 +73,8 @@ void CAppSettings::Load(CLakeCollection& lakes, CFishCollection& fishes) {
         log.PrintError(L"Could not load application settings file!!!\n%s\n", error);
         throw CAppSettingsException(error);
     }
-    const XMLElement* root = document.RootElement();
-    if (!root || std::string_view(root->Name()) != kRootName) {
+    const XMLElement* root = SettingsRoot(document);
+    if (!root) {
         log.WriteErrorLine(L"Unknown or invalid settings file!!!");
         throw CAppSettingsException(TranslateText(L"Tuntematon tai virheellinen asetustiedosto"));
     }
@@ -107,9 +113,7 @@ void CAppSettings::ReadValues(const XMLElement* root) {
 bool CAppSettings::LoadLanguage() {
     tinyxml2::XMLDocument document;
     if (LoadDocument(document, settingsFile_) != tinyxml2::XML_SUCCESS) return false;
-    const XMLElement* root = document.RootElement();
-    if (!root || std::string_view(root->Name()) != kRootName) return false;
-    const XMLElement* language = Child(Child(root, "userinterface"), "language");
+    const XMLElement* language = Child(Child(SettingsRoot(document), "userinterface"), "language");
     if (!language) return false;
     language_ = ElementText(language);
     return true;

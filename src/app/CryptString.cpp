@@ -136,11 +136,10 @@ std::optional<std::vector<unsigned char>> ApplyRc4(std::vector<unsigned char> by
     return out;
 }
 
-// Whether the units come back unchanged from the element text of a printed and re-read document.
+// Whether the units come back unchanged from the element text of a printed and re-read document (a
+// zero unit cuts the text short, a lone surrogate becomes a replacement character).
 bool SurvivesAsElementText(std::u16string_view units) {
     const std::wstring text = FromUtf16(units);
-    for (wchar_t c : text)
-        if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) return false;
     tinyxml2::XMLDocument document;
     settingsxml::AddText(&document, "password", text);
     const std::string printed = settingsxml::PrintDocument(document);

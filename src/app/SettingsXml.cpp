@@ -109,7 +109,7 @@ public:
         if (text.CData()) return XMLPrinter::Visit(text);
         PushText("");  // opens the text, so that the closing tag stays on this line
         const std::string_view value = text.Value();
-        const bool blank = std::all_of(value.begin(), value.end(), [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
+        const bool blank = std::all_of(value.begin(), value.end(), [](char c) { return IsTrimSpace(c); });
         std::string escaped;
         for (char c : value) {
             if (blank || c == '\r')

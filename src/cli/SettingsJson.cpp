@@ -109,6 +109,18 @@ Json SettingsToJson(const CAppSettings& settings, const CLakeCollection& lakes, 
 
 namespace {
 
+std::string ScalarText(const Json& value) {
+    return value.is_string() ? value.get<std::string>() : value.dump();
+}
+
+// A list item: a scalar as it is, a species as its name with its title when that differs.
+std::string ItemText(const Json& item) {
+    if (!item.is_object()) return ScalarText(item);
+    const std::string name = item.value("name", "");
+    const std::string title = item.value("title", "");
+    return title == name ? name : name + " (" + title + ")";
+}
+
 // One "key: value" line per scalar, nested objects indented, lists joined on one line.
 void WriteText(const Json& json, std::ostringstream& out, int depth) {
     const std::string indent(static_cast<size_t>(depth) * 2, ' ');
@@ -118,14 +130,14 @@ void WriteText(const Json& json, std::ostringstream& out, int depth) {
             WriteText(value, out, depth + 1);
         } else if (value.is_array()) {
             out << indent << key << ":";
-            for (const auto& item : value)
-                out << (item.is_object() ? " " + item.value("name", std::string{}) +
-                                               (item.value("title", "") != item.value("name", "") ? " (" + item.value("title", std::string{}) + ")" : "")
-                                         : " " + (item.is_string() ? item.get<std::string>() : item.dump()))
-                    << (&item == &value.back() ? "" : ",");
+            const char* separator = " ";
+            for (const auto& item : value) {
+                out << separator << ItemText(item);
+                separator = ", ";
+            }
             out << "\n";
         } else {
-            out << indent << key << ": " << (value.is_string() ? value.get<std::string>() : value.dump()) << "\n";
+            out << indent << key << ": " << ScalarText(value) << "\n";
         }
     }
 }

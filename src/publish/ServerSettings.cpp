@@ -11,11 +11,6 @@ namespace norvalo {
 namespace xml = settingsxml;
 
 namespace {
-// Port and time-out 0 would mean "none" to the transfer library; the least usable value is 1.
-unsigned AtLeastOne(unsigned value) {
-    return std::max(value, 1u);
-}
-
 void AppendWithoutLeadingSlash(std::wstring& url, const std::wstring& part) {
     url += part.front() == L'/' ? part.substr(1) : part;
 }
@@ -42,6 +37,7 @@ void CServerSettings::Reset() {
     SetPassPhrase({});
 }
 
+// Port and time-out 0 would mean "none" to the transfer library; the least usable value is 1.
 void CServerSettings::SetPort(unsigned port) {
     SetValue(port_, std::clamp(port, 1u, kMaxPort));
 }
@@ -56,16 +52,15 @@ void CServerSettings::SetPassPhrase(const std::wstring& passPhrase) {
 
 void CServerSettings::Load(const tinyxml2::XMLElement* uploadtoserver) {
     SetExactText(host_, xml::ReadText(uploadtoserver, "host"));  // as the file spells it
-    SetPort(AtLeastOne(xml::ReadUnsigned(uploadtoserver, "port", kDefaultPort, kMaxPort)));
+    SetPort(xml::ReadUnsigned(uploadtoserver, "port", kDefaultPort, kMaxPort));
     SetUser(xml::ReadText(uploadtoserver, "user"));
     // The pass phrase first: the password is enciphered with it.
     SetPassPhrase(xml::ReadText(uploadtoserver, "passphrase"));
-    const auto* password = xml::Child(uploadtoserver, "password");
-    SetPassword(password ? ReadPasswordElement(password, passPhrase_) : std::wstring{});
+    SetPassword(ReadPasswordElement(xml::Child(uploadtoserver, "password"), passPhrase_));
     SetServerFolder(xml::ReadText(uploadtoserver, "serverdir"));
     SetFileName(xml::ReadText(uploadtoserver, "filename"));
     SetDebugMode(xml::ReadBool(uploadtoserver, "debugmode", false));
-    SetTimeout(AtLeastOne(xml::ReadUnsigned(uploadtoserver, "timeout", kDefaultTimeout, kMaxTimeout)));
+    SetTimeout(xml::ReadUnsigned(uploadtoserver, "timeout", kDefaultTimeout, kMaxTimeout));
     SetChanged(false);
 }
 

@@ -77,10 +77,9 @@ std::optional<std::vector<unsigned>> ReadPointList(const tinyxml2::XMLElement* p
     for (const auto* child = element->FirstChildElement(item); child; child = child->NextSiblingElement(item)) {
         ++number;
         const unsigned value = xml::ScanUnsigned(xml::ElementText(child)).value_or(number);
-        if (value != kSkippedPoint && std::find(values.begin(), values.end(), value) == values.end())
-            values.push_back(value);
+        if (value != kSkippedPoint) values.push_back(value);
     }
-    return values;
+    return WithoutRepeats(values);
 }
 
 void AddPointList(tinyxml2::XMLElement* parent, const char* list, const char* item, const std::vector<unsigned>& values) {
