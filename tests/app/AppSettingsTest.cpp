@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 
 #include <string>
 #include <vector>
@@ -17,19 +15,16 @@
 #include "platform/ProgramPaths.h"
 #include "publish/ImageEncoders.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 
 namespace norvalo {
 namespace {
 
-using test::LogCapture;
+using test::AppLogCapture;
+using test::ReadFile;
 using test::SourceTreePath;
 using test::TempFolder;
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A small settings file with the given elements (besides the required catalogs) under the root.
 std::string SettingsXml(const std::string& elements, const std::string& root = "norvalo") {
@@ -67,7 +62,7 @@ protected:
     }
 
     TempFolder folder_;
-    LogCapture log_;
+    AppLogCapture log_;
     CLakeCollection lakes_;
     CFishCollection fishes_;
     std::unique_ptr<CAppSettings> settings_;

@@ -7,8 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "app/AppSettings.h"
@@ -16,11 +14,13 @@
 #include "app/Translator.h"
 #include "platform/ProgramPaths.h"
 #include "support/LogCapture.h"
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 
 namespace norvalo {
 namespace {
 
+using test::ReadFile;
 using test::SourceTreePath;
 using test::TempFolder;
 
@@ -36,11 +36,6 @@ CommandResult RunSettings(const std::vector<std::string>& args, const std::strin
     std::ostringstream err;
     const int status = RunSettingsCommand(args, in, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 const char* const kHandEdited =
@@ -59,7 +54,7 @@ protected:
     void TearDown() override { OverrideProgramFolder({}); }
 
     TempFolder folder_;
-    test::LogCapture log_;
+    test::AppLogCapture log_;
 };
 
 TEST_F(SettingsCommandTest, ShowPrintsTheValuesAsJson) {

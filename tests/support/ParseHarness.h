@@ -2,8 +2,6 @@
 // What the parse run tests share: a listener that remembers every event, a capture of the
 // application log's parser lines, and a harness that wires a run to a message sync over a
 // channel the test pumps itself.
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <mutex>
 #include <string>
@@ -15,6 +13,7 @@
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
 #include "platform/EventChannel.h"
+#include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace norvalo::test {
@@ -106,48 +105,6 @@ private:
 
     mutable std::mutex lock_;
     std::vector<LogEvent> events_;
-};
-
-// Points the process-wide application log at a file of its own for the life of the object.
-class AppLogCapture {
-public:
-    AppLogCapture() : path_(folder_.Path() / "norvalo.log") { CAppLog::GetInstance().OpenAt(path_); }
-    ~AppLogCapture() { CAppLog::GetInstance().Close(); }
-    AppLogCapture(const AppLogCapture&) = delete;
-    AppLogCapture& operator=(const AppLogCapture&) = delete;
-
-    // The entries without their time stamps, in the order written.
-    std::vector<std::wstring> Entries() const {
-        std::ifstream file(path_, std::ios::binary);
-        const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-        const std::wstring text = DecodeWindows1252(bytes);
-        std::vector<std::wstring> out;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find(L'\n', start);
-            if (end == std::wstring::npos) end = text.size();
-            std::wstring line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == L'\r') line.pop_back();
-            if (line.starts_with(L"[")) {
-                const size_t close = line.find(L"] ");
-                if (close != std::wstring::npos) line.erase(0, close + 2);
-            }
-            if (!line.empty()) out.push_back(line);
-            start = end + 1;
-        }
-        return out;
-    }
-    // Only the parser's diagnostic lines ("SK2 LOG ...", with their "ERROR: " prefix if any).
-    std::vector<std::wstring> ParserLines() const {
-        std::vector<std::wstring> out;
-        for (auto& line : Entries())
-            if (line.find(L"SK2 LOG") != std::wstring::npos) out.push_back(line);
-        return out;
-    }
-
-private:
-    TempFolder folder_;
-    std::filesystem::path path_;
 };
 
 // A run as the main window holds it: the run, its message sync over a channel the test pumps, a

@@ -31,9 +31,13 @@ void TempFolder::Append(const std::string& name, std::string_view bytes) const {
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string TempFolder::Read(const std::string& name) const {
-    std::ifstream file(path_ / name, std::ios::binary);
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+    return ReadFile(path_ / name);
 }
 
 }  // namespace norvalo::test

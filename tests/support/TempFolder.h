@@ -6,6 +6,9 @@
 
 namespace norvalo::test {
 
+// The file's bytes, exactly as stored (empty when it cannot be read).
+std::string ReadFile(const std::filesystem::path& path);
+
 class TempFolder {
 public:
     TempFolder();
