@@ -23,6 +23,19 @@ long long DaysFromCivil(int y, int m, int d) {
     const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
     return era * 146097 + doe - 719468;
 }
+
+// The civil date of a day count since 1970-01-01 (the inverse of DaysFromCivil).
+void CivilFromDays(long long days, int& year, int& month, int& day) {
+    days += 719468;
+    const long long era = (days >= 0 ? days : days - 146096) / 146097;
+    const long long doe = days - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
 }  // namespace
 
 std::optional<DateTime> DateTime::FromParts(int year, int month, int day, int hour, int minute, int second) {
@@ -51,6 +64,21 @@ DateTime DateTime::Now() {
 long long DateTime::ToSerialSeconds() const {
     if (IsZero()) return 0;
     return DaysFromCivil(year, month, day) * 86400LL + hour * 3600LL + minute * 60LL + second;
+}
+
+DateTime DateTime::FromSerialSeconds(long long seconds) {
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    DateTime value;
+    CivilFromDays(days, value.year, value.month, value.day);
+    value.hour = static_cast<int>(rest / 3600);
+    value.minute = static_cast<int>(rest % 3600 / 60);
+    value.second = static_cast<int>(rest % 60);
+    return value;
 }
 
 std::string DateTime::ToIso() const {

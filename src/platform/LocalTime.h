@@ -29,6 +29,8 @@ struct DateTime {
 
     // Seconds since 1970-01-01 00:00 counted in this calendar (for durations, not for time zones).
     long long ToSerialSeconds() const;
+    // The date-time of a serial second count (the inverse of ToSerialSeconds for set values).
+    static DateTime FromSerialSeconds(long long seconds);
 
     // "YYYY-MM-DDTHH:MM:SS".
     std::string ToIso() const;

@@ -88,3 +88,13 @@ TEST(DateTimeTest, ZeroValueMeansNotSetAndSortsFirst) {
 
 }  // namespace
 }  // namespace norvalo
+
+TEST(DateTimeTest, SerialSecondsRoundTripAcrossMonthYearAndLeapDay) {
+    for (const DateTime value : {DateTime{1970, 1, 1, 0, 0, 0}, DateTime{2012, 2, 29, 23, 59, 59},
+                                 DateTime{1999, 12, 31, 23, 59, 59}, DateTime{2000, 3, 1, 0, 0, 0},
+                                 DateTime{1900, 1, 1, 12, 30, 5}, DateTime{2100, 2, 28, 1, 2, 3}}) {
+        EXPECT_EQ(DateTime::FromSerialSeconds(value.ToSerialSeconds()), value) << value.ToIso();
+    }
+    EXPECT_EQ(DateTime::FromSerialSeconds((DateTime{2011, 12, 31, 23, 30, 0}).ToSerialSeconds() + 90 * 60),
+              (DateTime{2012, 1, 1, 1, 0, 0}));
+}

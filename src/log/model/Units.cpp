@@ -55,19 +55,34 @@ void RefreshUnitTexts() {
     units.texts = std::move(translated);
 }
 
-std::wstring FormatWeight(std::int32_t grams) {
+namespace {
+std::wstring FormatNonNegativeWeight(std::int64_t grams) {
     const auto texts = Snapshot();
     const std::wstring& kg = Of(texts, Unit::Kilogram);
     const std::wstring& g = Of(texts, Unit::Gram);
-    const int kilograms = grams / 1000;
-    const int rest = grams % 1000;
+    const long long kilograms = grams / 1000;
+    const int rest = static_cast<int>(grams % 1000);
     if (kilograms < 1) {
         // Blanks as wide as "%3d" and the kilogram text, so that the gram parts line up.
         const int width = static_cast<int>(kg.size()) + 3;
         return FormatWide(FormatWide(L"%%%ds %%3d%%s", width).c_str(), std::wstring{}, rest, g);
     }
-    if (rest == 0) return FormatWide(L"%3d%s", kilograms, kg);
-    return FormatWide(L"%3d%s %3d%s", kilograms, kg, rest, g);
+    if (rest == 0) return FormatWide(L"%3lld%s", kilograms, kg);
+    return FormatWide(L"%3lld%s %3d%s", kilograms, kg, rest, g);
+}
+}  // namespace
+
+std::wstring FormatWeight(std::int32_t grams) {
+    if (grams >= 0) return FormatNonNegativeWeight(grams);
+    // A gap to the leader can be negative: the minus sign takes the blank before the first digit,
+    // so the figure keeps its width and its kilograms.
+    std::wstring text = FormatNonNegativeWeight(-static_cast<std::int64_t>(grams));
+    const size_t firstDigit = text.find_first_of(L"0123456789");
+    if (firstDigit > 0 && firstDigit != std::wstring::npos && text[firstDigit - 1] == L' ')
+        text[firstDigit - 1] = L'-';
+    else
+        text.insert(firstDigit == std::wstring::npos ? 0 : firstDigit, 1, L'-');
+    return text;
 }
 
 std::wstring FormatSeconds(std::int64_t seconds) {

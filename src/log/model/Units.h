@@ -18,8 +18,9 @@ std::wstring UnitText(Unit unit);
 // loaded or changed.
 void RefreshUnitTexts();
 
-// grams >= 0: "  2kg 500g"; below a kilogram the kilogram part is blanks of the same width
-// ("       500g"), a whole number of kilograms has no gram part ("  2kg").
+// "  2kg 500g"; below a kilogram the kilogram part is blanks of the same width ("      500g"), a
+// whole number of kilograms has no gram part ("  2kg"). A negative value puts its minus sign in
+// place of the blank before the first digit (" -2kg 500g", "     -500g").
 std::wstring FormatWeight(std::int32_t grams);
 // "1P 1H 1min 1sek" with the zero parts left out; "0sek" for zero, empty for a negative value.
 std::wstring FormatSeconds(std::int64_t seconds);

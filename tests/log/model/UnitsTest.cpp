@@ -52,6 +52,19 @@ TEST(UnitsTest, WeightKeepsTheGramPartsAligned) {
     EXPECT_EQ(FormatWeight(500).size(), FormatWeight(2500).size());
 }
 
+// A gap to the leader is negative when a team without anybody in the latest game weighs more.
+TEST(UnitsTest, NegativeWeightPutsTheMinusBeforeTheFirstDigit) {
+    ExpectFormats(Weight, {
+                              {-1500, L" -1kg 500g"},
+                              {-500, L"     -500g"},
+                              {-1000, L" -1kg"},
+                              {-1, L"       -1g"},
+                              {-12345, L"-12kg 345g"},
+                              {-1234567, L"-1234kg 567g"},
+                              {-2147483647 - 1, L"-2147483kg 648g"},
+                          });
+}
+
 TEST(UnitsTest, SecondsWriteOnlyTheNonZeroParts) {
     ExpectFormats(Seconds, {
                                {-1, L""},

@@ -1,0 +1,20 @@
+#pragma once
+// A results file of a team play: the HTML page or the OpenDocument spreadsheet. A writer only
+// reads the standings; the caller makes one for a single file and drops it afterwards.
+#include <filesystem>
+
+namespace norvalo {
+
+class CTeamPlay;
+class CTeamPlaySettings;
+
+class ITeamPlayWriter {
+public:
+    virtual ~ITeamPlayWriter() = default;
+    // Creates (or truncates) the file at `path` and writes the standings into it. True when the
+    // whole file was written.
+    virtual bool WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
+                              const CTeamPlaySettings& settings) = 0;
+};
+
+}  // namespace norvalo
