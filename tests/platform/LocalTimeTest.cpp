@@ -86,9 +86,6 @@ TEST(DateTimeTest, ZeroValueMeansNotSetAndSortsFirst) {
     EXPECT_EQ(DateTime::FromParts(2011, 3, 2, 7, 5)->ToIso(), "2011-03-02T07:05:00");
 }
 
-}  // namespace
-}  // namespace norvalo
-
 TEST(DateTimeTest, SerialSecondsRoundTripAcrossMonthYearAndLeapDay) {
     for (const DateTime value : {DateTime{1970, 1, 1, 0, 0, 0}, DateTime{2012, 2, 29, 23, 59, 59},
                                  DateTime{1999, 12, 31, 23, 59, 59}, DateTime{2000, 3, 1, 0, 0, 0},
@@ -98,3 +95,6 @@ TEST(DateTimeTest, SerialSecondsRoundTripAcrossMonthYearAndLeapDay) {
     EXPECT_EQ(DateTime::FromSerialSeconds((DateTime{2011, 12, 31, 23, 30, 0}).ToSerialSeconds() + 90 * 60),
               (DateTime{2012, 1, 1, 1, 0, 0}));
 }
+
+}  // namespace
+}  // namespace norvalo
