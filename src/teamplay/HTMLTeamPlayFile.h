@@ -1,0 +1,19 @@
+#pragma once
+// The team play's results as one XHTML page: the organiser's style sheet embedded, the standings,
+// the players' scoreboard and every game with its results and each player's catch, folded away
+// behind a plus sign. The page stands alone: it loads nothing from other sites.
+#include "teamplay/TeamPlayWriter.h"
+
+namespace norvalo {
+
+class CHTMLTeamPlayFile : public ITeamPlayWriter {
+public:
+    bool WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
+                      const CTeamPlaySettings& settings) override;
+};
+
+// Names come from other players over the network: markup characters become entities and every
+// character past ASCII one character reference, so the page is ASCII and shows the text as text.
+std::wstring EscapeHtmlText(std::wstring_view text);
+
+}  // namespace norvalo
