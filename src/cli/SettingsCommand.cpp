@@ -12,6 +12,7 @@
 #include "app/SettingsLocation.h"
 #include "app/Translator.h"
 #include "log/model/Units.h"
+#include "cli/CliSettings.h"
 #include "cli/SettingsJson.h"
 #include "platform/CodePage.h"
 
@@ -44,19 +45,6 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
         }
     }
     return parsed;
-}
-
-std::filesystem::path ProgramSettingsFile(std::ostream& err) {
-    const auto file = DefaultSettingsFilePath();
-    if (!SeedSettingsFile(file, ShippedSettingsTemplate()))
-        err << "norvalo-cli settings: " << file.string() << " is missing and could not be made from "
-            << ShippedSettingsTemplate().string() << "\n";
-    return file;
-}
-
-// The user's message box text: what happened and why.
-void ReportLoadFailure(const CAppSettingsException& error, std::ostream& err) {
-    err << ToUtf8(TranslateText(L"Ohjelman asetusten lataus epäonnistui")) << "!!!\n" << ToUtf8(error.Message()) << "\n";
 }
 
 bool Save(CAppSettings& settings, const CLakeCollection& lakes, const CFishCollection& fishes, std::ostream& err) {
@@ -102,30 +90,6 @@ std::optional<std::wstring> ReadPassword(std::istream& in, std::ostream& err) {
     return FromUtf8(line);
 }
 
-// The language the settings name, for the messages of this command, as the desktop program does
-// at start-up. Installed for the command's lifetime.
-class CSettingsLanguage {
-public:
-    explicit CSettingsLanguage(const std::filesystem::path& settingsFile) {
-        CAppSettings probe(settingsFile);
-        if (!probe.LoadLanguage() || probe.GetLanguage().empty()) return;
-        translator_ = std::make_unique<CTranslator>();
-        if (!translator_->SelectTranslation(translator_->FindTranslation(probe.GetLanguage()))) return;
-        SetTranslator(translator_.get());
-        RefreshUnitTexts();
-    }
-    ~CSettingsLanguage() {
-        if (!translator_ || GetTranslator() != translator_.get()) return;
-        SetTranslator(nullptr);
-        RefreshUnitTexts();
-    }
-    CSettingsLanguage(const CSettingsLanguage&) = delete;
-    CSettingsLanguage& operator=(const CSettingsLanguage&) = delete;
-
-private:
-    std::unique_ptr<CTranslator> translator_;
-};
-
 }  // namespace
 
 int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
@@ -134,16 +98,11 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, s
         err << kUsage;
         return 2;
     }
-    CAppSettings settings(parsed->file.empty() ? ProgramSettingsFile(err) : parsed->file);
-    const CSettingsLanguage language(settings.GetSettingsFile());
-    CLakeCollection lakes;
-    CFishCollection fishes;
-    try {
-        settings.Load(lakes, fishes);
-    } catch (const CAppSettingsException& error) {
-        ReportLoadFailure(error, err);
-        return 1;
-    }
+    const auto loaded = LoadCliSettings(parsed->file, err);
+    if (!loaded) return 1;
+    CAppSettings& settings = loaded->settings;
+    CLakeCollection& lakes = loaded->lakes;
+    CFishCollection& fishes = loaded->fishes;
 
     if (parsed->action == "show") {
         if (parsed->json)

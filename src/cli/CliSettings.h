@@ -1,0 +1,45 @@
+#pragma once
+// The settings file a command works with, loaded as the desktop program loads it at start-up:
+// the language it names is installed for the command's lifetime, so messages read as the user
+// expects.
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+
+#include "app/AppSettings.h"
+#include "app/Translator.h"
+#include "log/model/Catalogs.h"
+
+namespace norvalo {
+
+// The program's own settings file: beside the program in a portable install, otherwise in the
+// user's configuration folder, made from the shipped template on first use.
+std::filesystem::path ProgramSettingsFile(std::ostream& err);
+
+// Installs the translation the settings file names (if any) until destroyed.
+class CSettingsLanguage {
+public:
+    explicit CSettingsLanguage(const std::filesystem::path& settingsFile);
+    ~CSettingsLanguage();
+    CSettingsLanguage(const CSettingsLanguage&) = delete;
+    CSettingsLanguage& operator=(const CSettingsLanguage&) = delete;
+
+private:
+    std::unique_ptr<CTranslator> translator_;
+};
+
+// A loaded settings file with its language installed and its lake and species catalogs.
+struct CCliSettings {
+    explicit CCliSettings(const std::filesystem::path& file) : settings(file), language(file) {}
+    CAppSettings settings;
+    CSettingsLanguage language;
+    CLakeCollection lakes;
+    CFishCollection fishes;
+};
+
+// Loads `file` (the program's own settings file when empty). A file that does not load is
+// reported on `err` with the user's message text; the result is then empty.
+std::unique_ptr<CCliSettings> LoadCliSettings(const std::filesystem::path& file, std::ostream& err);
+
+}  // namespace norvalo
