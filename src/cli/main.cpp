@@ -6,6 +6,7 @@
 #include "app/AppLog.h"
 #include "cli/ParseCommand.h"
 #include "cli/SettingsCommand.h"
+#include "cli/StandingsCommand.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -16,6 +17,10 @@ constexpr const char* kUsage =
     "  settings show [--json] [FILE]      print the settings (never the FTP password itself)\n"
     "  settings rewrite [FILE]            load and save the settings in the current layout\n"
     "  settings set-password [FILE]       store the FTP password read from standard input\n"
+    "  standings --settings FILE [--safe] [--first N] [--count K] [--json] LOG\n"
+    "                                     count the log's finished network games as a team play\n"
+    "  export --settings FILE (--html OUT | --ods OUT) [--safe] [--first N] [--count K] LOG\n"
+    "                                     write the team play's results file\n"
     "\n"
     "Without FILE the settings commands use the settings file of the program.\n";
 }
@@ -35,6 +40,10 @@ int main(int argc, char** argv) {
             status = norvalo::RunParseCommand(args, std::cout, std::cerr);
         else if (command == "settings")
             status = norvalo::RunSettingsCommand(args, std::cin, std::cout, std::cerr);
+        else if (command == "standings")
+            status = norvalo::RunStandingsCommand(args, std::cout, std::cerr);
+        else if (command == "export")
+            status = norvalo::RunExportCommand(args, std::cout, std::cerr);
         else
             std::cerr << "norvalo-cli: unknown command '" << command << "'\n" << kUsage;
     } catch (const std::exception& error) {

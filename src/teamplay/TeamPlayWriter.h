@@ -2,6 +2,7 @@
 // A results file of a team play: the HTML page or the OpenDocument spreadsheet. A writer only
 // reads the standings; the caller makes one for a single file and drops it afterwards.
 #include <filesystem>
+#include <memory>
 
 namespace norvalo {
 
@@ -16,5 +17,8 @@ public:
     virtual bool WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
                               const CTeamPlaySettings& settings) = 0;
 };
+
+// The writer of a results file type (CTeamPlaySettings::kHtml or kOds).
+std::unique_ptr<ITeamPlayWriter> CreateTeamPlayWriter(unsigned fileType);
 
 }  // namespace norvalo

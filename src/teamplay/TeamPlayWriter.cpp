@@ -1,0 +1,15 @@
+#include "teamplay/TeamPlayWriter.h"
+
+#include "teamplay/HTMLTeamPlayFile.h"
+#include "teamplay/TeamPlaySettings.h"
+
+namespace norvalo {
+
+std::unique_ptr<ITeamPlayWriter> CreateTeamPlayWriter(unsigned fileType) {
+    switch (fileType) {
+    case CTeamPlaySettings::kHtml: return std::make_unique<CHTMLTeamPlayFile>();
+    }
+    return nullptr;
+}
+
+}  // namespace norvalo
