@@ -1,0 +1,228 @@
+#include "teamplay/HTMLTeamPlayFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/CompetitionBuilder.h"
+#include "support/LogCapture.h"
+#include "support/SourceTree.h"
+#include "support/TempFolder.h"
+#include "teamplay/TeamPlay.h"
+#include "teamplay/TeamPlaySettings.h"
+
+namespace norvalo {
+namespace {
+
+using test::CompetitionBuilder;
+using test::ReadFile;
+using test::SourceTreePath;
+using test::TempFolder;
+
+struct CommandResult {
+    int status;
+    std::string output;
+};
+
+CommandResult RunCommand(const std::string& command) {
+    CommandResult result{-1, {}};
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
+    result.status = ::pclose(pipe);
+    return result;
+}
+
+bool HaveProgram(const std::string& name) { return RunCommand("command -v " + name).status == 0; }
+
+class HTMLTeamPlayFileTest : public ::testing::Test {
+protected:
+    HTMLTeamPlayFileTest() {
+        folder.Write("style.css", "body { color: black; }\r\n");
+        settings.SetTitle(L"Kevät cup");
+        settings.SetTeamNames({L"ICE", L"Äijät", L"Ghost"});
+        settings.SetPlacingPoints({10, 8, 6});
+        settings.SetFishPoints({3});
+        settings.SetStyleSheetFile((folder.Path() / "style.css").wstring());
+    }
+
+    // Two games: a team with ä and a blank in its name, a disqualified player, species lines.
+    void PlayTwoGames() {
+        auto& first = games.Game(CompetitionType::Normal, 90);
+        games.Result(first, L"[ICE]Jää Ukko", 1500, {{L"hauki", 1, 1000, 1000}, {L"ahven", 7, 500, 90}});
+        games.Result(first, L"[Äijät]Pekka", 1200, {{L"ahven", 7, 1000, 300}});
+        games.Result(first, L"[Ghost]Haamu", 200, {{L"kiiski", 2, 200, 120}});
+        teamPlay.AddCompetition(&first);
+        auto& second = games.Game(CompetitionType::AllSpeciesQuantity, 30);
+        games.Result(second, L"[Äijät]Pekka", 9, {{L"ahven", 9, 900, 200}});
+        games.Result(second, L"[ICE]Jää Ukko", 4, {{L"särki", 4, 400, 150}});
+        games.Result(second, L"[ICE]Huijari", 12, {{L"hauki", 12, 9000, 2000}}, /*disqualified=*/true);
+        teamPlay.AddCompetition(&second);
+    }
+
+    std::string Write() {
+        const auto path = folder.Path() / "results.html";
+        EXPECT_TRUE(CHTMLTeamPlayFile().WriteResults(path, teamPlay, settings));
+        return ReadFile(path);
+    }
+
+    TempFolder folder;
+    CTeamPlaySettings settings;
+    CTeamPlay teamPlay{&settings};
+    CompetitionBuilder games;
+};
+
+// The whole page of a small evening, kept as a reviewed file. NORVALO_UPDATE_GOLDEN=1 rewrites it
+// after a deliberate change.
+TEST_F(HTMLTeamPlayFileTest, PageMatchesTheReviewedPage) {
+    settings.SetSaveAdditionalInfo(true);
+    PlayTwoGames();
+    const std::string page = Write();
+    const auto golden = SourceTreePath("tests/teamplay/golden/results.html");
+    if (std::getenv("NORVALO_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << page;
+    EXPECT_EQ(page, ReadFile(golden));
+}
+
+TEST_F(HTMLTeamPlayFileTest, PageBeforeTheFirstGameHasNoTimesAndAnEmptyTable) {
+    const std::string page = Write();
+    EXPECT_NE(page.find("\t\t<h1 id=\"tp_title\">Kev&#xE4;t&nbsp;cup</h1>\r\n"), std::string::npos);
+    EXPECT_NE(page.find("<h1 id=\"tp_count\">Pelej&#xE4;&nbsp;pelattu:&nbsp;0</h1>"), std::string::npos);
+    EXPECT_NE(page.find("<h1 id=\"tp_time\">Peliaika:&nbsp;0sek</h1>"), std::string::npos);
+    EXPECT_NE(page.find("</th>\r\n\t\t\t</tr>\r\n\t\t</table>\r\n"), std::string::npos);
+    EXPECT_EQ(page.find("<td"), std::string::npos);
+    EXPECT_TRUE(page.ends_with("</body>\r\n</html>\r\n"));
+}
+
+TEST_F(HTMLTeamPlayFileTest, NamesFromOtherPlayersShowAsText) {
+    settings.SetPublicCompetition(true);
+    auto& game = games.Game();
+    games.Result(game, L"<script>alert(1)</script>", 900, 300);
+    games.Result(game, L"Tom & \"Jerry\" \U0001F600", 800, 200);
+    teamPlay.AddCompetition(&game);
+    const std::string page = Write();
+    EXPECT_EQ(page.find("<script>alert"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+    EXPECT_NE(page.find("Tom&nbsp;&amp;&nbsp;&quot;Jerry&quot;&nbsp;&#x1F600;"), std::string::npos);
+    EXPECT_EQ(page.find("&#xD83D;"), std::string::npos);
+}
+
+TEST_F(HTMLTeamPlayFileTest, OnlyTheCountedMeasureIsShownWithoutAdditionalInfo) {
+    PlayTwoGames();
+    const std::string page = Write();
+    EXPECT_NE(page.find("<th width=\"34%\" class=\"tp_overallheader\">Joukkue</th>\r\n"
+                        "\t\t\t\t<th width=\"33%\" class=\"tp_overallheader\">Pisteet</th>\r\n"
+                        "\t\t\t\t<th width=\"33%\" class=\"tp_overallheader\">Ero k&#xE4;rkeen</th>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("class=\"tp_overallweight\""), std::string::npos);
+    settings.SetCountByPosition(false);
+    settings.SetCap(false);
+    const std::string byWeight = Write();
+    EXPECT_NE(byWeight.find("<th width=\"34%\" class=\"tp_overallheader\">Joukkue</th>\r\n"
+                            "\t\t\t\t<th width=\"66%\" class=\"tp_overallheader\">Paino</th>"),
+              std::string::npos);
+}
+
+TEST_F(HTMLTeamPlayFileTest, SpeciesAverageIsRoundedAndDisqualifiedResultsHaveNoCatch) {
+    PlayTwoGames();
+    const std::string page = Write();
+    // 7 perch weighing 1000 g in all.
+    EXPECT_NE(page.find("<span class=\"tp_playerresultsaveragetext\">&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;143g</span>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<span class=\"tp_playerresulttextdisq\">Hyl&#xE4;tty</span>"), std::string::npos);
+    EXPECT_EQ(page.find("<h2 class=\"tp_playerresultname\">Huijari</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<h2 class=\"tp_playerresultname\">Pekka</h2>"), std::string::npos);
+    EXPECT_NE(page.find("<span class=\"tp_playerresulttext\">9&nbsp;kpl</span>"), std::string::npos);
+}
+
+TEST_F(HTMLTeamPlayFileTest, NegativeGapKeepsItsKilograms) {
+    settings.SetCountByPosition(false);
+    settings.SetTeamNames({L"A", L"B"});
+    auto& first = games.Game();
+    games.Result(first, L"[A]a", 3000, 300);
+    teamPlay.AddCompetition(&first);
+    auto& second = games.Game();
+    games.Result(second, L"[B]b", 1500, 300);
+    teamPlay.AddCompetition(&second);
+    const std::string page = Write();
+    // B leads (it had somebody in the latest game); A weighs 1.5 kg more.
+    EXPECT_NE(page.find("<span class=\"tp_overallcaptextinactive\">&nbsp;-1kg&nbsp;500g</span>"), std::string::npos);
+}
+
+TEST_F(HTMLTeamPlayFileTest, MissingStyleSheetFailsAfterTheHead) {
+    struct Case {
+        std::wstring styleSheet;
+        const char* logged;
+    };
+    for (const Case& c : {Case{L"", "Html header file is not defined"},
+                          Case{(folder.Path() / "gone.css").wstring(), "Could not read html header file: "}}) {
+        test::AppLogCapture log;
+        settings.SetStyleSheetFile(c.styleSheet);
+        const auto path = folder.Path() / "results.html";
+        EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults(path, teamPlay, settings));
+        EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
+        const std::string page = ReadFile(path);
+        EXPECT_TRUE(page.ends_with("<style type=\"text/css\">\r\n"));
+    }
+}
+
+TEST_F(HTMLTeamPlayFileTest, FileThatCannotBeCreatedFails) {
+    EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults(folder.Path() / "missing" / "results.html", teamPlay, settings));
+}
+
+TEST_F(HTMLTeamPlayFileTest, FullDiskIsAFailedWrite) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    PlayTwoGames();
+    test::AppLogCapture log;
+    EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults("/dev/full", teamPlay, settings));
+    EXPECT_TRUE(log.Contains("Unable to write line to file: No space left on device")) << log.Text();
+}
+
+TEST_F(HTMLTeamPlayFileTest, PageIsWellFormedXml) {
+    if (!HaveProgram("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+    settings.SetSaveAdditionalInfo(true);
+    PlayTwoGames();
+    Write();
+    const auto check = RunCommand("xmllint --noout " + (folder.Path() / "results.html").string());
+    EXPECT_EQ(check.status, 0) << check.output;
+    // "&nbsp;" comes from the XHTML DTD, which xmllint does not fetch; anything else is a fault.
+    std::istringstream lines(check.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("error") != std::string::npos)
+            EXPECT_NE(line.find("Entity 'nbsp' not defined"), std::string::npos) << line;
+    }
+}
+
+// A real browser reads the page as XHTML, shows the standings, and the plus sign opens a game.
+TEST_F(HTMLTeamPlayFileTest, BrowserShowsTheStandingsAndOpensAGame) {
+    if (!HaveProgram("chromium")) GTEST_SKIP() << "chromium is not installed";
+    PlayTwoGames();
+    std::string page = Write();
+    const std::string probe =
+        "<script type=\"text/javascript\">\r\n"
+        "window.addEventListener('load', function () {\r\n"
+        "var sign = document.querySelector('span.plusminus');\r\n"
+        "var before = getComputedStyle(document.querySelector('div.gamewrapper')).display;\r\n"
+        "sign.click();\r\n"
+        "document.title = ['probe', before, getComputedStyle(document.querySelector('div.gamewrapper')).display,\r\n"
+        "  getComputedStyle(document.querySelector('div.resultwrapper')).display, sign.textContent,\r\n"
+        "  document.querySelectorAll('td.tp_overallteamname').length].join('|');\r\n"
+        "});\r\n"
+        "</script>\r\n";
+    page.insert(page.rfind("</body>"), probe);
+    const auto xhtml = folder.Path() / "page.xhtml";
+    std::ofstream(xhtml, std::ios::binary) << page;
+    const auto result = RunCommand(
+        "timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync --user-data-dir=" +
+        (folder.Path() / "profile").string() + " --dump-dom file://" + xhtml.string());
+    EXPECT_NE(result.output.find("<title>probe|none|block|block|-|3</title>"), std::string::npos) << result.output.substr(0, 2000);
+    EXPECT_NE(result.output.find("J\xC3\xA4\xC3\xA4\xC2\xA0Ukko"), std::string::npos);  // "Jää Ukko" with a no-break space
+}
+
+}  // namespace
+}  // namespace norvalo
