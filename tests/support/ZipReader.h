@@ -1,0 +1,94 @@
+#pragma once
+// Reads a ZIP archive back with libzip, as a spreadsheet program would open it, and runs the
+// command-line tools that check what the program wrote (zipinfo, xmllint, soffice).
+#include <zip.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace norvalo::test {
+
+struct ZipEntry {
+    std::string name;
+    std::string bytes;
+    std::uint16_t method = 0;  // ZIP_CM_STORE or ZIP_CM_DEFLATE
+};
+
+// Every entry in archive order; nothing when the archive cannot be opened or read.
+inline std::optional<std::vector<ZipEntry>> ReadZipEntries(const std::filesystem::path& path) {
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    if (!archive) return std::nullopt;
+    std::vector<ZipEntry> entries;
+    bool ok = true;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; ok && i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        zip_file_t* file = nullptr;
+        ok = zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) == 0 &&
+             (file = zip_fopen_index(archive, static_cast<zip_uint64_t>(i), 0)) != nullptr;
+        if (!ok) break;
+        ZipEntry entry{stat.name, std::string(static_cast<size_t>(stat.size), '\0'), stat.comp_method};
+        ok = zip_fread(file, entry.bytes.data(), stat.size) == static_cast<zip_int64_t>(stat.size);
+        zip_fclose(file);
+        entries.push_back(std::move(entry));
+    }
+    zip_close(archive);
+    if (!ok) return std::nullopt;
+    return entries;
+}
+
+inline const ZipEntry* FindEntry(const std::vector<ZipEntry>& entries, const std::string& name) {
+    for (const ZipEntry& entry : entries)
+        if (entry.name == name) return &entry;
+    return nullptr;
+}
+
+// A path as one word for the shell.
+inline std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+struct CommandResult {
+    int status = -1;  // the exit status; -1 when it did not run or did not exit normally
+    std::string output;  // standard output and standard error together
+};
+
+inline CommandResult RunCommand(const std::string& command) {
+    CommandResult result;
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> buffer;
+    size_t read = 0;
+    while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), read);
+    const int status = ::pclose(pipe);
+    if (status != -1 && WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
+inline bool ProgramAvailable(const std::string& name) {
+    return RunCommand("command -v " + ShellQuoted(name)).status == 0;
+}
+
+// xmllint's complaints about a file; empty when it is well-formed XML.
+inline std::string XmlLintErrors(const std::filesystem::path& path) {
+    const CommandResult result = RunCommand("xmllint --noout " + ShellQuoted(path.string()));
+    if (result.status == 0) return {};
+    return result.output.empty() ? "xmllint failed to run" : result.output;
+}
+
+}  // namespace norvalo::test
