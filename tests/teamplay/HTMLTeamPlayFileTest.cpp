@@ -192,8 +192,8 @@ TEST_F(HTMLTeamPlayFileTest, PageIsWellFormedXml) {
     // "&nbsp;" comes from the XHTML DTD, which xmllint does not fetch; anything else is a fault.
     std::istringstream lines(check.output);
     for (std::string line; std::getline(lines, line);) {
-        if (line.find("error") != std::string::npos)
-            EXPECT_NE(line.find("Entity 'nbsp' not defined"), std::string::npos) << line;
+        if (line.find("error") == std::string::npos) continue;
+        EXPECT_NE(line.find("Entity 'nbsp' not defined"), std::string::npos) << line;
     }
 }
 
