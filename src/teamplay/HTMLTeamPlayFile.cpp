@@ -19,6 +19,19 @@
 
 namespace norvalo {
 
+namespace {
+// "&#x%X;": upper-case hexadecimal without leading zeros.
+void AppendCharacterReference(std::wstring& out, wchar_t c) {
+    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
+    wchar_t digits[8];
+    int count = 0;
+    for (auto value = static_cast<std::uint32_t>(c); value != 0 || count == 0; value >>= 4) digits[count++] = kDigits[value & 0xF];
+    out += L"&#x";
+    while (count > 0) out += digits[--count];
+    out += L';';
+}
+}  // namespace
+
 std::wstring EscapeHtmlText(std::wstring_view text) {
     std::wstring escaped;
     escaped.reserve(text.size());
@@ -31,7 +44,7 @@ std::wstring EscapeHtmlText(std::wstring_view text) {
         default:
             // wchar_t holds whole code points here, so a character past the BMP is one reference.
             if (static_cast<std::uint32_t>(c) >= 128)
-                escaped += FormatWide(L"&#x%X;", static_cast<unsigned>(c));
+                AppendCharacterReference(escaped, c);
             else
                 escaped += c;
         }
@@ -174,7 +187,7 @@ private:
         escaped.reserve(text.size());
         for (const wchar_t c : text) {
             if (static_cast<std::uint32_t>(c) >= 128)
-                escaped += FormatWide(L"&#x%X;", static_cast<unsigned>(c));
+                AppendCharacterReference(escaped, c);
             else
                 escaped += c;
         }

@@ -61,6 +61,11 @@ public:
     }
 
     CFishCollection& Fishes() { return fishes_; }
+    std::vector<CCompetition*> Games() const {
+        std::vector<CCompetition*> games;
+        for (const auto& game : games_) games.push_back(game.get());
+        return games;
+    }
 
 private:
     static constexpr long long kFirstStart = 1262347200;  // 2010-01-01 12:00:00
