@@ -202,5 +202,28 @@ TEST(StyleSheet, StylesEveryClassAndIdOfThePage) {
     }
 }
 
+// The lists above are the names the page really writes: every class and id of the reviewed page
+// (which shows every kind of row) is in them, and each of them appears there.
+TEST(StyleSheet, PageWritesExactlyTheListedNames) {
+    const std::filesystem::path page = std::filesystem::path(__FILE__).parent_path() / "golden" / "results.html";
+    std::ifstream in(page, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot open " << page;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string html = text.str();
+    const struct {
+        const char* attribute;
+        const std::set<std::string>& listed;
+    } kinds[] = {{"class", kPageClasses}, {"id", kPageIds}};
+    for (const auto& kind : kinds) {
+        std::set<std::string> written;
+        const std::regex pattern(std::string(" ") + kind.attribute + "=\"([^\"]*)\"");
+        for (auto match = std::sregex_iterator(html.begin(), html.end(), pattern); match != std::sregex_iterator(); ++match)
+            written.insert((*match)[1]);
+        for (const std::string& name : written) EXPECT_TRUE(kind.listed.count(name)) << "page writes " << name;
+        for (const std::string& name : kind.listed) EXPECT_TRUE(written.count(name)) << "page never writes " << name;
+    }
+}
+
 }  // namespace
 }  // namespace norvalo
