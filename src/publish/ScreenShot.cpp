@@ -1,11 +1,16 @@
 #include "publish/ScreenShot.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "app/AppLog.h"
 #include "app/SK2Exception.h"
 #include "app/SettingsXml.h"
+#include "platform/CodePage.h"
+#include "platform/ScreenCapture.h"
 #include "publish/UserMessages.h"
 
 namespace norvalo {
@@ -25,7 +30,10 @@ CScreenShot::CScreenShot(bool hotKeyCapable) : hotKeyCapable_(hotKeyCapable) {
     SetChanged(false);
 }
 
-CScreenShot::~CScreenShot() = default;
+// A copy may outlive us holding the same key; it must not call back into a dead object.
+CScreenShot::~CScreenShot() {
+    if (hotKey_ && hotKey_->GetListener() == this) hotKey_->SetListener(nullptr);
+}
 
 CScreenShot& CScreenShot::operator=(const CScreenShot& other) {
     CopyFrom(other);
@@ -133,7 +141,9 @@ void CScreenShot::CopyFrom(const CScreenShot& other) {
     SetFormat(other.format_);
     SetColors(other.colors_);
     if (hotKeyCapable_ && hotKey_ != other.hotKey_) {
+        if (hotKey_ && hotKey_->GetListener() == this) hotKey_->SetListener(nullptr);
         hotKey_ = other.hotKey_;
+        if (active_) ClaimHotKey();
         SetChanged(true);
     }
 }
@@ -164,12 +174,152 @@ void CScreenShot::SetHotKey(unsigned code, const std::wstring& description) {
     RegisterHotKey(*hotKey);  // a refusal leaves everything as it was
     DropHotKey();
     hotKey_ = std::move(hotKey);
+    ClaimHotKey();
     SetChanged(true);
 }
 
+void CScreenShot::ClaimHotKey() {
+    if (hotKey_) hotKey_->SetListener(this);
+}
+
+void CScreenShot::Activate() {
+    active_ = true;
+    ClaimHotKey();
+}
+
+void CScreenShot::OnHotKey(CHotKey& /*hotKey*/) {
+    if (!hotKeyCapable_) return;
+    if (active_)
+        Take();
+    else
+        CAppLog::GetInstance().WriteLine(L"\tScreenshot not activated. Ignoring...");
+}
+
 void CScreenShot::DropHotKey() {
-    if (hotKey_) UnregisterHotKey(*hotKey_);
+    if (!hotKey_) return;
+    UnregisterHotKey(*hotKey_);
+    if (hotKey_->GetListener() == this) hotKey_->SetListener(nullptr);
     hotKey_.reset();
+}
+
+bool CScreenShot::Take(std::wstring* writtenFile) {
+    auto& log = CAppLog::GetInstance();
+    LogTakeSettings();
+    if (!format_) {
+        log.WriteErrorLine(L"Could not take screenshot because image format is not defined");
+        return false;
+    }
+    if (targetFolder_.empty()) {
+        log.WriteErrorLine(L"Target directory is not defined");
+        return false;
+    }
+    if (filePattern_.empty()) {
+        log.WriteLine(L"File pattern is not defined");
+        return false;
+    }
+    if (!MakeTargetFolder()) return false;
+    if (width_ == 0 || height_ == 0) {
+        log.Print(L"Invalid image size: %ux%u\r\n", width_, height_);
+        return false;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const auto fileName = MakeFileName(targetFolder_, filePattern_, local);
+    if (!fileName) {
+        log.Print(L"Could not make a file name from file pattern: %s\r\n", filePattern_);
+        return false;
+    }
+    log.Print(L"Actual file name generated from file pattern: %s\r\n", *fileName);
+    if (!CaptureAndSave(*fileName)) return false;
+    log.WriteLine(L"Screenshot successfully taken");
+    if (writtenFile) *writtenFile = *fileName;
+    return true;
+}
+
+void CScreenShot::LogTakeSettings() const {
+    auto& log = CAppLog::GetInstance();
+    log.WriteLine(L"Taking screenshot:");
+    log.Print(L"\tTarget directory: %s\r\n", targetFolder_);
+    log.Print(L"\tFile pattern: %s\r\n", filePattern_);
+    log.Print(L"\tFile type: %s\r\n", CaptureTypeName(captureType_));
+    log.Print(L"\tSize: %ux%u\r\n", width_, height_);
+    if (format_)
+        log.Print(L"\tFormat: %s\r\n", format_->formatDescription);
+    else
+        log.WriteLine(L"\t<NOT DEFINED>");
+    log.Print(L"\tColors: %s\r\n", ColorsName(colors_));
+}
+
+// Only the last level is made: a folder whose parent is missing is more likely a typing error than a
+// wish for a new tree of folders.
+bool CScreenShot::MakeTargetFolder() const {
+    const std::filesystem::path folder(ToUtf8(targetFolder_));
+    std::error_code error;
+    if (std::filesystem::is_directory(folder, error)) return true;
+    if (std::filesystem::create_directory(folder, error) || std::filesystem::is_directory(folder)) return true;
+    CAppLog::GetInstance().Print(L"Could not create target directory: %s\r\n", FromUtf8(error.message()));
+    return false;
+}
+
+std::optional<std::wstring> CScreenShot::MakeFileName(const std::wstring& folder, const std::wstring& pattern,
+                                                      const std::tm& when) {
+    std::wstring name(kMaxFileNameLength + 1, L'\0');
+    const size_t length = std::wcsftime(name.data(), name.size(), pattern.c_str(), &when);
+    if (length == 0) return std::nullopt;  // nothing, or more than the buffer holds
+    name.resize(length);
+    return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
+}
+
+namespace {
+CaptureArea AreaOf(unsigned captureType) {
+    switch (captureType) {
+        case CScreenShot::kActiveWindow: return CaptureArea::kActiveWindow;
+        case CScreenShot::kClientArea: return CaptureArea::kActiveClientArea;
+        default: return CaptureArea::kScreen;
+    }
+}
+
+PixelDepth DepthOf(unsigned colors) {
+    switch (colors) {
+        case CScreenShot::k24Bits: return PixelDepth::k24Bits;
+        case CScreenShot::k32Bits: return PixelDepth::k32Bits;
+        default: return PixelDepth::k16Bits;
+    }
+}
+
+// The status text the log has always shown, then the system's own reason when there is one.
+void LogImageFailure(const wchar_t* format, const ImageResult& result) {
+    auto& log = CAppLog::GetInstance();
+    log.PrintError(format, ImageStatusText(result.status));
+    if (!result.reason.empty()) log.Print(L"\t%s\r\n", result.reason);
+}
+}  // namespace
+
+bool CScreenShot::CaptureAndSave(const std::wstring& fileName) const {
+    IScreenCapture* capture = GetScreenCapture();
+    std::unique_ptr<ICapturedImage> image;
+    ImageResult result = capture ? capture->Capture(AreaOf(captureType_), image)
+                                 : ImageResult::Failure(ImageStatus::kGdiplusNotInitialized, L"No screen capture is available");
+    if (result.Ok() && !image) result = ImageResult::Failure(ImageStatus::kGenericError);
+    if (result.Ok()) result = image->Scale(width_, height_, DepthOf(colors_));
+    if (!result.Ok()) {
+        LogImageFailure(L"Failed to take screenshot\r\n\t%s\r\n", result);
+        return false;
+    }
+
+    const std::filesystem::path file(ToUtf8(fileName));
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) {
+        CAppLog::GetInstance().WriteLine(L"WARNING: Target file exists. Overwriting...");
+        std::filesystem::remove(file, error);
+    }
+    result = image->Save(file, format_->formatDescription);
+    if (!result.Ok()) {
+        LogImageFailure(L"Failed to save screenshot image\r\n\t%s\r\n", result);
+        return false;
+    }
+    return true;
 }
 
 void CScreenShot::SetCaptureType(unsigned captureType) {

@@ -4,7 +4,9 @@
 // own, taken after each game, without a hot key and with a delay.
 #include <tinyxml2.h>
 
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/TrackChangeObject.h"
@@ -13,7 +15,9 @@
 
 namespace norvalo {
 
-class CScreenShot : public CTrackChangeObject {
+// The settings object with a hot key is also that key's listener: a press takes a screenshot while the
+// settings are active (loaded). A key shared by copies reports to the active one.
+class CScreenShot : public IHotKeyListener, public CTrackChangeObject {
 public:
     enum CaptureType : unsigned { kFullScreen = 0, kActiveWindow = 1, kClientArea = 2 };
     enum Colors : unsigned { k16Bits = 0, k24Bits = 1, k32Bits = 2 };
@@ -43,9 +47,24 @@ public:
     virtual bool IsEqual(const CScreenShot& other) const;
     bool IsDifferent(const CScreenShot& other) const { return !IsEqual(other); }
 
-    void Activate() { active_ = true; }
+    void Activate();
     void Deactivate() { active_ = false; }
     bool IsActive() const { return active_; }
+
+    // Takes a screenshot when active; otherwise only logs that it ignores the key.
+    void OnHotKey(CHotKey& hotKey) override;
+
+    // Captures, scales and saves one picture now, through the process's screen capture. Never shows
+    // anything: every failure is a log line and the result false. On success `writtenFile` (if given)
+    // receives the file's name.
+    bool Take(std::wstring* writtenFile = nullptr);
+
+    // The target folder joined with the pattern expanded by the date and time codes of strftime (%Y
+    // year, %m month, %d day, %H hour, %M minute, %S second and the rest of that family). None when
+    // the expansion is empty or longer than kMaxFileNameLength characters.
+    static std::optional<std::wstring> MakeFileName(const std::wstring& folder, const std::wstring& pattern,
+                                                    const std::tm& when);
+    static constexpr size_t kMaxFileNameLength = 500;
 
     // Code 0 removes the hot key. A new code is registered before the old key is given up, so a
     // combination that cannot be had (CAppSettingsException) leaves the old key in place. Only for
@@ -72,6 +91,10 @@ public:
     void SetColors(unsigned colors);
 
 private:
+    void LogTakeSettings() const;
+    bool MakeTargetFolder() const;
+    bool CaptureAndSave(const std::wstring& fileName) const;
+    void ClaimHotKey();
     void ReadHotKey(const tinyxml2::XMLElement* element);
     void ReadFormat(const tinyxml2::XMLElement* element);
     void DropHotKey();
