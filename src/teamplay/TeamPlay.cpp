@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "log/model/Catalogs.h"
 #include "platform/TextCase.h"
@@ -74,38 +75,46 @@ namespace {
 
 using Type = CompetitionType;
 
-int TotalWeightOf(const CLogResult& result, const wchar_t* species) {
-    int grams = 0;
-    for (const auto& item : result.items.Items())
-        if (item->fish && item->fish->logName == species) grams += item->totalWeight;
-    return grams;
-}
-
-int BiggestOf(const CLogResult& result, const wchar_t* species) {
-    int grams = 0;
-    for (const auto& item : result.items.Items())
-        if (item->fish && item->fish->logName == species) grams = std::max(grams, item->biggest);
-    return grams;
-}
-
+// Sums in 64 bits: logged values wrap at 32 bits, and their sum wraps the same way.
 template <typename Select>
 int SumWeights(const CLogResult& result, Select select) {
-    int grams = 0;
+    long long grams = 0;
     for (const auto& item : result.items.Items())
         if (item->fish && select(*item->fish)) grams += item->totalWeight;
-    return grams;
+    return static_cast<int>(grams);
+}
+
+int TotalWeightOf(const CLogResult& result, const wchar_t* species) {
+    return SumWeights(result, [species](const CFish& fish) { return fish.logName == species; });
 }
 
 template <typename Select>
 int BiggestAmong(const CLogResult& result, Select select) {
-    int grams = 0;
+    std::optional<int> grams;
     for (const auto& item : result.items.Items())
-        if (item->fish && select(*item->fish)) grams = std::max(grams, item->biggest);
-    return grams;
+        if (item->fish && select(*item->fish)) grams = std::max(grams.value_or(item->biggest), item->biggest);
+    return grams.value_or(0);
+}
+
+// The biggest fish of a species the player caught; 0 when the player caught none. A logged value
+// may be below zero (the game's counter wraps), and it still counts as the catch's biggest fish.
+int BiggestOf(const CLogResult& result, const wchar_t* species) {
+    return BiggestAmong(result, [species](const CFish& fish) { return fish.logName == species; });
 }
 
 bool IsCarpFamily(const CFish& fish) { return IsCarpFamilySpecies(fish.key); }
 bool AnySpecies(const CFish&) { return true; }
+
+// The largest of the carp-family species' biggest fish, where a species the player did not catch
+// counts as 0.
+int BiggestCarpFamilyFish(const CLogResult& result) {
+    const int biggest = BiggestAmong(result, IsCarpFamily);
+    size_t caughtSpecies = 0;
+    for (const auto& item : result.items.Items()) caughtSpecies += item->fish && IsCarpFamily(*item->fish);
+    size_t familySize = 0;
+    while (*kCarpFamilySpecies[familySize]) ++familySize;
+    return caughtSpecies < familySize ? std::max(biggest, 0) : biggest;
+}
 
 }  // namespace
 
@@ -146,7 +155,7 @@ int LargestFish(const CLogResult& result) {
         return std::max(BiggestOf(result, L"taimen"), BiggestOf(result, L"kirjolohi"));
     case Type::OnlyPike: case Type::BiggestPike: return BiggestOf(result, L"hauki");
     case Type::OnlyZander: case Type::BiggestZander: return BiggestOf(result, L"kuha");
-    case Type::CarpFamilyFishQuantity: case Type::BiggestCarpFamilyFish: return BiggestAmong(result, IsCarpFamily);
+    case Type::CarpFamilyFishQuantity: case Type::BiggestCarpFamilyFish: return BiggestCarpFamilyFish(result);
     case Type::OnlyBurbot: return BiggestOf(result, L"made");
     case Type::CarpFamilyFish: case Type::OnlyBurbotQuantity: case Type::Practice: case Type::Unknown: return 0;
     }

@@ -366,5 +366,22 @@ TEST(TeamPlayValueTest, WeightAndLargestFishFollowTheCompetitionType) {
     }
 }
 
+// The game's counters wrap: a biggest fish logged as a negative number is still the catch's
+// biggest fish (below every real one), not a species the player did not catch.
+TEST_F(TeamPlayTest, NegativeBiggestFishStillRanksForFishPoints) {
+    settings.SetFishPoints({3, 2, 1});
+    auto& game = games.Game(Type::OnlySilverBreamQuantity);
+    games.Result(game, L"[A]a", 5, {{L"pasuri", 5, 300, 60}});
+    games.Result(game, L"[B]b", 4, {{L"pasuri", 4, 200, -227}});
+    teamPlay.AddCompetition(&game);
+    EXPECT_EQ(Player(L"a")->results.TotalFishPoints(), 3);
+    EXPECT_EQ(Player(L"b")->results.TotalFishPoints(), 2);
+    // Among a group of species, each species not caught counts as 0 and outweighs it.
+    auto& carp = games.Game(Type::BiggestCarpFamilyFish);
+    EXPECT_EQ(LargestFish(games.Result(carp, L"[A]a", 5, {{L"särki", 5, 300, -220}})), 0);
+    auto& any = games.Game(Type::AllSpecies);
+    EXPECT_EQ(LargestFish(games.Result(any, L"[A]a", 5, {{L"särki", 5, 300, -220}})), -220);
+}
+
 }  // namespace
 }  // namespace norvalo
