@@ -5,6 +5,7 @@
 
 #include "app/AppLog.h"
 #include "cli/ParseCommand.h"
+#include "cli/ScreenShotCommand.h"
 #include "cli/SettingsCommand.h"
 #include "cli/StandingsCommand.h"
 
@@ -14,6 +15,7 @@ constexpr const char* kUsage =
     "\n"
     "commands:\n"
     "  parse [--safe] [--json] LOG        read a game log and print its sessions and competitions\n"
+    "  screenshot [--settings FILE]       take a screenshot now as the screenshot settings say\n"
     "  settings show [--json] [FILE]      print the settings (never the FTP password itself)\n"
     "  settings rewrite [FILE]            load and save the settings in the current layout\n"
     "  settings set-password [FILE]       store the FTP password read from standard input\n"
@@ -38,6 +40,8 @@ int main(int argc, char** argv) {
     try {
         if (command == "parse")
             status = norvalo::RunParseCommand(args, std::cout, std::cerr);
+        else if (command == "screenshot")
+            status = norvalo::RunScreenShotCommand(args, std::cout, std::cerr);
         else if (command == "settings")
             status = norvalo::RunSettingsCommand(args, std::cin, std::cout, std::cerr);
         else if (command == "standings")
