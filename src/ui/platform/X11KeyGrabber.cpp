@@ -157,6 +157,8 @@ void CX11KeyGrabber::ReadEvents() {
             default: break;
         }
     }
+    // A server that went away leaves the socket readable for ever; stop listening to it.
+    if (xcb_connection_has_error(x_.Get()) && notifier_) notifier_->setEnabled(false);
 }
 
 void CX11KeyGrabber::OnKeyPress(const xcb_key_press_event_t& event) {
