@@ -230,10 +230,24 @@ TEST_F(ScreenCaptureTest, EveryEncoderWritesItsOwnFormat) {
 }
 
 TEST_F(ScreenCaptureTest, WithoutADisplayTheReasonIsLogged) {
-    ::unsetenv("DISPLAY");
-    EXPECT_TRUE(Take(*Settings(CScreenShot::kFullScreen, 100, 100)).isNull());
-    EXPECT_TRUE(log_.Contains("ERROR: Failed to take screenshot\r\n\tGeneric error. An error on the method call\r\n"));
-    EXPECT_TRUE(log_.Contains("\tNo X11 display: DISPLAY is not set\r\n"));
+    struct Case {
+        const char* display;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {nullptr, "\tNo X11 display: DISPLAY is not set\r\n"},
+        {":4711", "\tCannot connect to the X11 display \":4711\": the X server cannot be reached or refused the connection\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        if (c.display)
+            ::setenv("DISPLAY", c.display, 1);
+        else
+            ::unsetenv("DISPLAY");
+        EXPECT_TRUE(Take(*Settings(CScreenShot::kFullScreen, 100, 100)).isNull());
+        EXPECT_TRUE(log_.Contains("ERROR: Failed to take screenshot\r\n\tGeneric error. An error on the method call\r\n"));
+        EXPECT_TRUE(log_.Contains(c.reason));
+    }
 }
 
 TEST_F(ScreenCaptureTest, AFileThatCannotBeWrittenFailsAndLeavesWhatWasThere) {
