@@ -43,9 +43,9 @@ std::wstring FormatFixed(double value, int decimals) {
     return std::wstring(digits, result.ptr);
 }
 
-CODFDWORDAttribute::CODFDWORDAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFDWORDAttribute::CODFDWORDAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                        std::uint32_t number, ODFUnit unit)
-    : CODFAttribute(parent, std::move(name), std::move(prefix)), unit_(unit), number_(number) {
+    : CODFAttribute(parent, name, prefix), unit_(unit), number_(number) {
     SetValue(CODFDWORDAttribute::Format());
 }
 
@@ -57,17 +57,17 @@ CODFDWORDAttribute& CODFDWORDAttribute::SetNumber(std::uint32_t number) {
 
 std::wstring CODFDWORDAttribute::Format() const { return WithUnit(std::to_wstring(number_), unit_); }
 
-CODFColorAttribute::CODFColorAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFColorAttribute::CODFColorAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                        std::uint32_t color)
-    : CODFDWORDAttribute(parent, std::move(name), std::move(prefix), color) {
+    : CODFDWORDAttribute(parent, name, prefix, color) {
     SetNumber(color);  // the base wrote the plain number
 }
 
 std::wstring CODFColorAttribute::Format() const { return ColorText(GetNumber()); }
 
-CODFNumericAttribute::CODFNumericAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFNumericAttribute::CODFNumericAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                            std::int32_t number, ODFUnit unit)
-    : CODFAttribute(parent, std::move(name), std::move(prefix)), unit_(unit), number_(number) {
+    : CODFAttribute(parent, name, prefix), unit_(unit), number_(number) {
     SetValue(CODFNumericAttribute::Format());
 }
 
@@ -79,9 +79,9 @@ CODFNumericAttribute& CODFNumericAttribute::SetNumber(std::int32_t number) {
 
 std::wstring CODFNumericAttribute::Format() const { return WithUnit(std::to_wstring(number_), unit_); }
 
-CODFDecimalAttribute::CODFDecimalAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFDecimalAttribute::CODFDecimalAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                            float number, ODFUnit unit)
-    : CODFAttribute(parent, std::move(name), std::move(prefix)), number_(number), unit_(unit) {
+    : CODFAttribute(parent, name, prefix), number_(number), unit_(unit) {
     SetValue(CODFDecimalAttribute::Format());
 }
 
@@ -93,20 +93,20 @@ CODFDecimalAttribute& CODFDecimalAttribute::SetNumber(float number) {
 
 std::wstring CODFDecimalAttribute::Format() const { return WithUnit(FormatFixed(number_, 6), unit_); }
 
-CODFBooleanAttribute::CODFBooleanAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, bool value)
-    : CODFAttribute(parent, std::move(name), std::move(prefix)), value_(!value) {
+CODFBooleanAttribute::CODFBooleanAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, bool value)
+    : CODFAttribute(parent, name, prefix), value_(!value) {
     SetBool(value);
 }
 
 CODFBooleanAttribute& CODFBooleanAttribute::SetBool(bool value) {
     value_ = value;
-    SetValue(value ? L"true" : L"false");
+    SetSharedValue(value ? L"true" : L"false");
     return *this;
 }
 
-CODFEnumAttribute::CODFEnumAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFEnumAttribute::CODFEnumAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                      const wchar_t* const* words, int count, int index)
-    : CODFAttribute(parent, std::move(name), std::move(prefix)), words_(words), count_(count) {
+    : CODFAttribute(parent, name, prefix), words_(words), count_(count) {
     SetIndex(index);
 }
 
@@ -114,12 +114,12 @@ void CODFEnumAttribute::SetIndex(int index) {
     index_ = index;
     // An index outside the list (the "not set" weight) leaves the text as it was: the owner removes
     // such an attribute.
-    if (index >= 0 && index < count_) SetValue(words_[index]);
+    if (index >= 0 && index < count_) SetSharedValue(words_[index]);
 }
 
-CODFWeightAttribute::CODFWeightAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFWeightAttribute::CODFWeightAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                          ODFWeight weight)
-    : CODFEnumAttribute(parent, std::move(name), std::move(prefix), kWeights, CountOf(kWeights),
+    : CODFEnumAttribute(parent, name, prefix, kWeights, CountOf(kWeights),
                         static_cast<int>(weight)) {}
 
 CODFWeightAttribute& CODFWeightAttribute::SetWeight(ODFWeight weight) {
@@ -127,9 +127,9 @@ CODFWeightAttribute& CODFWeightAttribute::SetWeight(ODFWeight weight) {
     return *this;
 }
 
-CODFVerticalAlignAttribute::CODFVerticalAlignAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFVerticalAlignAttribute::CODFVerticalAlignAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                                        ODFVerticalAlign align)
-    : CODFEnumAttribute(parent, std::move(name), std::move(prefix), kVerticalAligns, CountOf(kVerticalAligns),
+    : CODFEnumAttribute(parent, name, prefix, kVerticalAligns, CountOf(kVerticalAligns),
                         static_cast<int>(align)) {}
 
 CODFVerticalAlignAttribute& CODFVerticalAlignAttribute::SetAlign(ODFVerticalAlign align) {
@@ -137,9 +137,9 @@ CODFVerticalAlignAttribute& CODFVerticalAlignAttribute::SetAlign(ODFVerticalAlig
     return *this;
 }
 
-CODFColumnBreakAttribute::CODFColumnBreakAttribute(CODFElement* parent, std::wstring name, std::wstring prefix,
+CODFColumnBreakAttribute::CODFColumnBreakAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix,
                                                    ODFColumnBreak kind)
-    : CODFEnumAttribute(parent, std::move(name), std::move(prefix), kColumnBreaks, CountOf(kColumnBreaks),
+    : CODFEnumAttribute(parent, name, prefix, kColumnBreaks, CountOf(kColumnBreaks),
                         static_cast<int>(kind)) {}
 
 CODFColumnBreakAttribute& CODFColumnBreakAttribute::SetBreak(ODFColumnBreak kind) {
@@ -153,9 +153,9 @@ CODFValueTypeAttribute::CODFValueTypeAttribute(CODFElement* parent)
 CODFWritingModeAttribute::CODFWritingModeAttribute(CODFElement* parent)
     : CODFEnumAttribute(parent, L"writing-mode", L"style", kWritingModes, CountOf(kWritingModes), kLrTb) {}
 
-CODFBorderAttribute::CODFBorderAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, float width,
+CODFBorderAttribute::CODFBorderAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, float width,
                                          ODFUnit unit, std::uint32_t color, ODFLineStyle style)
-    : CODFDecimalAttribute(parent, std::move(name), std::move(prefix), width, unit), color_(color), style_(style) {
+    : CODFDecimalAttribute(parent, name, prefix, width, unit), color_(color), style_(style) {
     Update();  // the base wrote the plain width
 }
 

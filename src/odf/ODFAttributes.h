@@ -22,7 +22,7 @@ std::wstring FormatFixed(double value, int decimals);
 
 class CODFDWORDAttribute : public CODFAttribute {
 public:
-    CODFDWORDAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, std::uint32_t number,
+    CODFDWORDAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, std::uint32_t number,
                        ODFUnit unit = ODFUnit::None);
     CODFDWORDAttribute& SetNumber(std::uint32_t number);
     std::uint32_t GetNumber() const { return number_; }
@@ -39,7 +39,7 @@ private:
 // Written "#RRGGBB" in upper-case hexadecimal.
 class CODFColorAttribute : public CODFDWORDAttribute {
 public:
-    CODFColorAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, std::uint32_t color);
+    CODFColorAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, std::uint32_t color);
     CODFColorAttribute& SetColor(std::uint32_t color) {
         SetNumber(color);
         return *this;
@@ -52,7 +52,7 @@ protected:
 
 class CODFNumericAttribute : public CODFAttribute {
 public:
-    CODFNumericAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, std::int32_t number,
+    CODFNumericAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, std::int32_t number,
                          ODFUnit unit = ODFUnit::None);
     CODFNumericAttribute& SetNumber(std::int32_t number);
     std::int32_t GetNumber() const { return number_; }
@@ -67,7 +67,7 @@ private:
 
 class CODFDecimalAttribute : public CODFAttribute {
 public:
-    CODFDecimalAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, float number,
+    CODFDecimalAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, float number,
                          ODFUnit unit = ODFUnit::Cm);
     CODFDecimalAttribute& SetNumber(float number);
     float GetNumber() const { return number_; }
@@ -85,7 +85,7 @@ private:
 
 class CODFBooleanAttribute : public CODFAttribute {
 public:
-    CODFBooleanAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, bool value);
+    CODFBooleanAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, bool value);
     CODFBooleanAttribute& SetBool(bool value);
     bool GetBool() const { return value_; }
 
@@ -99,7 +99,7 @@ public:
     int GetIndex() const { return index_; }
 
 protected:
-    CODFEnumAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, const wchar_t* const* words,
+    CODFEnumAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, const wchar_t* const* words,
                       int count, int index);
     void SetIndex(int index);
 
@@ -114,7 +114,7 @@ enum class ODFWeight { Normal = 0, Bold = 1, Italic = 2, NotSet = 3 };
 // "normal", "bold", "italic"; NotSet is for the owner, which removes the attribute instead.
 class CODFWeightAttribute : public CODFEnumAttribute {
 public:
-    CODFWeightAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, ODFWeight weight);
+    CODFWeightAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, ODFWeight weight);
     CODFWeightAttribute& SetWeight(ODFWeight weight);
     ODFWeight GetWeight() const { return static_cast<ODFWeight>(GetIndex()); }
 };
@@ -123,7 +123,7 @@ enum class ODFVerticalAlign { Top = 0, Middle = 1, Bottom = 2, Automatic = 3 };
 
 class CODFVerticalAlignAttribute : public CODFEnumAttribute {
 public:
-    CODFVerticalAlignAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, ODFVerticalAlign align);
+    CODFVerticalAlignAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, ODFVerticalAlign align);
     CODFVerticalAlignAttribute& SetAlign(ODFVerticalAlign align);
 };
 
@@ -131,7 +131,7 @@ enum class ODFColumnBreak { Auto = 0, Column = 1, Page = 2 };
 
 class CODFColumnBreakAttribute : public CODFEnumAttribute {
 public:
-    CODFColumnBreakAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, ODFColumnBreak kind);
+    CODFColumnBreakAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, ODFColumnBreak kind);
     CODFColumnBreakAttribute& SetBreak(ODFColumnBreak kind);
 };
 
@@ -154,7 +154,7 @@ enum class ODFLineStyle { None = 0, Dotted = 1, Dashed = 2, Solid = 3 };
 // "0.035cm solid #000000": width with three decimals, unit, line style, colour.
 class CODFBorderAttribute : public CODFDecimalAttribute {
 public:
-    CODFBorderAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, float width,
+    CODFBorderAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, float width,
                         ODFUnit unit = ODFUnit::Cm, std::uint32_t color = 0, ODFLineStyle style = ODFLineStyle::Solid);
     CODFBorderAttribute& SetBorder(float width, ODFLineStyle style, std::uint32_t color);
 

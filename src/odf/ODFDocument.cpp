@@ -54,24 +54,24 @@ CODFTableCalculationSettings::CODFTableCalculationSettings(CODFElement* parent)
 
 CODFCell::CODFCell(CODFElement* parent, std::wstring_view styleName, std::uint32_t repeat)
     : CODFElement(parent, L"table-cell", L"table") {
-    if (!styleName.empty()) NewAttribute<CODFAttribute>(L"style-name", L"table", styleName);
+    if (!styleName.empty()) NewAttribute<CODFAttribute>(L"style-name", L"table")->SetSharedValue(styleName);
     if (repeat != 0) NewAttribute<CODFDWORDAttribute>(L"number-columns-repeated", L"table", repeat);
     NewAttribute<CODFValueTypeAttribute>();
 }
 
 CODFRow::CODFRow(CODFElement* parent, std::wstring_view styleName, std::uint32_t repeat)
     : CODFElement(parent, L"table-row", L"table") {
-    NewAttribute<CODFAttribute>(L"style-name", L"table", styleName);
+    NewAttribute<CODFAttribute>(L"style-name", L"table")->SetSharedValue(styleName);
     if (repeat != 0) NewAttribute<CODFDWORDAttribute>(L"number-rows-repeated", L"table", repeat);
 }
 
 CODFColumn::CODFColumn(CODFElement* parent, std::wstring_view styleName, std::uint32_t repeat,
                        std::wstring_view defaultCellStyleName)
     : CODFElement(parent, L"table-column", L"table") {
-    NewAttribute<CODFAttribute>(L"style-name", L"table", styleName);
+    NewAttribute<CODFAttribute>(L"style-name", L"table")->SetSharedValue(styleName);
     if (repeat != 0) NewAttribute<CODFDWORDAttribute>(L"number-columns-repeated", L"table", repeat);
     if (!defaultCellStyleName.empty())
-        NewAttribute<CODFAttribute>(L"default-cell-style-name", L"table", defaultCellStyleName);
+        NewAttribute<CODFAttribute>(L"default-cell-style-name", L"table")->SetSharedValue(defaultCellStyleName);
 }
 
 CODFTable::CODFTable(CODFElement* parent, std::wstring_view name, std::wstring_view styleName)
@@ -111,11 +111,15 @@ CODFTable* CODFSpreadSheet::FindTable(std::wstring_view name) const {
 CODFBody::CODFBody(CODFElement* parent)
     : CODFElement(parent, L"body", L"office"), spreadSheet_(NewChild<CODFSpreadSheet>()) {}
 
-CODFDocumentRoot::CODFDocumentRoot(std::wstring name) : CODFElement(std::move(name), L"office") {
+CODFDocumentRoot::CODFDocumentRoot(std::wstring_view name) : CODFElement(name, L"office") {
+    SetChildArena(arena_.get());
     size_t count = 0;
     const Namespace* namespaces = Namespaces(count);
     for (size_t i = 0; i < count; ++i) NewAttribute<CODFAttribute>(namespaces[i].prefix, L"xmlns", namespaces[i].name);
 }
+
+// The nodes go before the arena that holds them.
+CODFDocumentRoot::~CODFDocumentRoot() { DeleteContents(); }
 
 CODFFontFaceDeclarations* CODFDocumentRoot::AddFontFaceDeclarations() {
     if (!fontFaces_) fontFaces_ = NewChild<CODFFontFaceDeclarations>();

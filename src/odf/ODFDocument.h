@@ -41,7 +41,8 @@ public:
 class CODFCell : public CODFElement {
 public:
     // No style name (empty) leaves the style out; a repeat count of 0 leaves the repeat out. The
-    // cell holds a string: its text is set with SetValue.
+    // cell holds a string: its text is set with SetValue. Style names (here and in rows and
+    // columns) are the document's own small vocabulary and are shared, not copied.
     CODFCell(CODFElement* parent, std::wstring_view styleName, std::uint32_t repeat);
 };
 
@@ -99,7 +100,8 @@ private:
 class CODFDocumentRoot : public CODFElement {
 public:
     static constexpr const wchar_t* kVersion = L"1.0";
-    explicit CODFDocumentRoot(std::wstring name);
+    explicit CODFDocumentRoot(std::wstring_view name);
+    ~CODFDocumentRoot() override;
 
     // Created on the first call; later calls return the same element.
     CODFFontFaceDeclarations* AddFontFaceDeclarations();
@@ -109,6 +111,8 @@ public:
     const std::wstring& GetVersion() const { return version_; }
 
 private:
+    // Holds every node of the document; declared first, so it is made before them.
+    std::unique_ptr<CODFArena> arena_ = std::make_unique<CODFArena>();
     std::wstring version_ = kVersion;
     CODFFontFaceDeclarations* fontFaces_ = nullptr;
     CODFAutomaticStyles* automaticStyles_ = nullptr;

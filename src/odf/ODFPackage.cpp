@@ -52,7 +52,13 @@ struct ZipSourceDeleter {
 };
 
 bool AddEntry(zip_t* archive, const ODFZipEntry& entry, std::time_t modified) {
-    zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
+    // The blocks stay where they are until the archive is closed.
+    std::vector<zip_buffer_fragment_t> fragments;
+    for (const std::string& block : entry.blocks)
+        if (!block.empty())
+            fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(block.data())), block.size()});
+    zip_source_t* source = fragments.empty() ? zip_source_buffer(archive, nullptr, 0, 0)
+                                             : zip_source_buffer_fragment(archive, fragments.data(), fragments.size(), 0);
     if (!source) return false;
     const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, 0);
     if (index < 0) {
@@ -153,8 +159,8 @@ std::optional<std::string> BuildZipArchive(const std::vector<ODFZipEntry>& entri
 }
 
 bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build, const ODFMetaInfo& info) {
-    CODFStringOutput styles;
-    CODFStringOutput content;
+    CODFBlockOutput styles;
+    CODFBlockOutput content;
     if (!build(styles, content)) return false;
 
     // mimetype first and stored: the package format requires it so.
@@ -162,11 +168,11 @@ bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build
     ODFMetaInfo stamped = info;
     stamped.created = created;
     std::vector<ODFZipEntry> entries;
-    entries.push_back({"mimetype", kODFSpreadsheetMediaType, true});
-    entries.push_back({"META-INF/manifest.xml", ODFManifestXml()});
-    entries.push_back({"meta.xml", ODFMetaXml(stamped)});
-    entries.push_back({"styles.xml", styles.Take()});
-    entries.push_back({"content.xml", content.Take()});
+    entries.push_back({"mimetype", {kODFSpreadsheetMediaType}, true});
+    entries.push_back({"META-INF/manifest.xml", {ODFManifestXml()}});
+    entries.push_back({"meta.xml", {ODFMetaXml(stamped)}});
+    entries.push_back({"styles.xml", styles.TakeBlocks()});
+    entries.push_back({"content.xml", content.TakeBlocks()});
     const std::optional<std::string> archive =
         BuildZipArchive(entries, std::chrono::system_clock::to_time_t(created));
     return archive && ReplaceFileContent(target, *archive);

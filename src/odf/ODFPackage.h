@@ -28,10 +28,10 @@ struct ODFMetaInfo {
     std::optional<std::chrono::system_clock::time_point> created;
 };
 
-// One entry of the archive, in the order of the archive.
+// One entry of the archive, in the order of the archive: its bytes are its blocks joined.
 struct ODFZipEntry {
     std::string name;
-    std::string bytes;
+    std::vector<std::string> blocks;
     bool stored = false;  // true: kept uncompressed; otherwise deflated at zlib's default level
 };
 

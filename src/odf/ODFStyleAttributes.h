@@ -11,8 +11,8 @@ namespace norvalo {
 // fo:margin-<side>, in inches.
 class CODFMarginAttribute : public CODFDecimalAttribute {
 protected:
-    CODFMarginAttribute(CODFElement* parent, std::wstring name, float inches)
-        : CODFDecimalAttribute(parent, std::move(name), L"fo", inches, ODFUnit::In) {}
+    CODFMarginAttribute(CODFElement* parent, std::wstring_view name, float inches)
+        : CODFDecimalAttribute(parent, name, L"fo", inches, ODFUnit::In) {}
 };
 class CODFMarginTopAttribute : public CODFMarginAttribute {
 public:
@@ -40,8 +40,8 @@ public:
         : CODFFontSizeAttribute(parent, L"font-size", L"fo", points) {}
 
 protected:
-    CODFFontSizeAttribute(CODFElement* parent, std::wstring name, std::wstring prefix, std::uint32_t points)
-        : CODFDWORDAttribute(parent, std::move(name), std::move(prefix), points, ODFUnit::Pt) {}
+    CODFFontSizeAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view prefix, std::uint32_t points)
+        : CODFDWORDAttribute(parent, name, prefix, points, ODFUnit::Pt) {}
 };
 class CODFFontSizeAsianAttribute : public CODFFontSizeAttribute {
 public:
@@ -61,8 +61,8 @@ public:
         : CODFFontNameAttribute(parent, L"font-name", font) {}
 
 protected:
-    CODFFontNameAttribute(CODFElement* parent, std::wstring name, std::wstring_view font)
-        : CODFAttribute(parent, std::move(name), L"style", font) {}
+    CODFFontNameAttribute(CODFElement* parent, std::wstring_view name, std::wstring_view font)
+        : CODFAttribute(parent, name, L"style", font) {}
 };
 class CODFFontNameAsianAttribute : public CODFFontNameAttribute {
 public:
@@ -81,8 +81,8 @@ public:
         : CODFWeightAttribute(parent, L"font-weight", L"fo", weight) {}
 
 protected:
-    CODFFontWeightAttribute(CODFElement* parent, std::wstring name, ODFWeight weight)
-        : CODFWeightAttribute(parent, std::move(name), L"style", weight) {}
+    CODFFontWeightAttribute(CODFElement* parent, std::wstring_view name, ODFWeight weight)
+        : CODFWeightAttribute(parent, name, L"style", weight) {}
 };
 class CODFFontWeightAsianAttribute : public CODFFontWeightAttribute {
 public:

@@ -11,9 +11,9 @@ constexpr float kHeaderFooterMinHeightIn = 0.45f;
 
 }  // namespace
 
-CODFStyle::CODFStyle(CODFElement* parent, std::wstring elementName, std::wstring elementPrefix,
+CODFStyle::CODFStyle(CODFElement* parent, std::wstring_view elementName, std::wstring_view elementPrefix,
                      std::wstring_view styleName)
-    : CODFElement(parent, std::move(elementName), std::move(elementPrefix)),
+    : CODFElement(parent, elementName, elementPrefix),
       name_(NewAttribute<CODFAttribute>(L"name", L"style", styleName)) {}
 
 CODFFamilyStyle::CODFFamilyStyle(CODFElement* parent, std::wstring_view styleName, std::wstring_view family)
@@ -202,11 +202,11 @@ CODFPageLayoutStyle::CODFPageLayoutStyle(CODFElement* parent)
     NewChild<CODFFooterStyle>();
 }
 
-CODFMasterPageHeaderFooter::CODFMasterPageHeaderFooter(CODFElement* parent, std::wstring name)
-    : CODFElement(parent, std::move(name), L"style") {}
+CODFMasterPageHeaderFooter::CODFMasterPageHeaderFooter(CODFElement* parent, std::wstring_view name)
+    : CODFElement(parent, name, L"style") {}
 
-CODFMasterPageHeaderFooterDisp::CODFMasterPageHeaderFooterDisp(CODFElement* parent, std::wstring name)
-    : CODFMasterPageHeaderFooter(parent, std::move(name)) {
+CODFMasterPageHeaderFooterDisp::CODFMasterPageHeaderFooterDisp(CODFElement* parent, std::wstring_view name)
+    : CODFMasterPageHeaderFooter(parent, name) {
     NewAttribute<CODFBooleanAttribute>(L"display", L"style", false);
 }
 

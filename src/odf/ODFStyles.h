@@ -15,7 +15,7 @@ public:
     CODFAttribute* GetNameAttribute() const { return name_; }
 
 protected:
-    CODFStyle(CODFElement* parent, std::wstring elementName, std::wstring elementPrefix, std::wstring_view styleName);
+    CODFStyle(CODFElement* parent, std::wstring_view elementName, std::wstring_view elementPrefix, std::wstring_view styleName);
 
 private:
     CODFAttribute* name_;
@@ -209,13 +209,13 @@ private:
 // style:header or style:footer of a master page.
 class CODFMasterPageHeaderFooter : public CODFElement {
 public:
-    CODFMasterPageHeaderFooter(CODFElement* parent, std::wstring name);
+    CODFMasterPageHeaderFooter(CODFElement* parent, std::wstring_view name);
 };
 
 // style:header-left or style:footer-left, hidden: left pages share the right pages' header.
 class CODFMasterPageHeaderFooterDisp : public CODFMasterPageHeaderFooter {
 public:
-    CODFMasterPageHeaderFooterDisp(CODFElement* parent, std::wstring name);
+    CODFMasterPageHeaderFooterDisp(CODFElement* parent, std::wstring_view name);
 };
 
 class CODFMasterPage : public CODFElement {

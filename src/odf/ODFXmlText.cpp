@@ -67,6 +67,22 @@ void AppendCharacter(std::string& out, char32_t c, XmlContext context) {
     AppendUtf8(out, IsXmlChar(c) ? c : kReplacement);
 }
 
+// Printable ASCII that needs no reference: the bulk of every sheet, copied a run at a time.
+bool IsPlain(wchar_t c, bool blankIsPlain) {
+    if (c >= 0x20 && c < 0x7F) return c != L'&' && c != L'<' && c != L'>' && c != L'"' && (blankIsPlain || c != L' ');
+    return false;
+}
+
+// Copies the run of plain characters that starts at `i` and moves `i` past it.
+void AppendPlainRun(std::string& out, std::wstring_view text, size_t& i, bool blankIsPlain) {
+    size_t end = i;
+    while (end < text.size() && IsPlain(text[end], blankIsPlain)) ++end;
+    const size_t at = out.size();
+    out.resize(at + (end - i));
+    for (size_t k = i; k < end; ++k) out[at + (k - i)] = static_cast<char>(text[k]);
+    i = end;
+}
+
 void AppendSpaceMark(std::string& out, size_t blanks) {
     if (blanks == 1) {
         out += "<text:s/>";
@@ -81,7 +97,10 @@ void AppendSpaceMark(std::string& out, size_t blanks) {
 
 void AppendXmlEscaped(std::string& out, std::wstring_view text, XmlContext context) {
     size_t i = 0;
-    while (i < text.size()) AppendCharacter(out, NextCodePoint(text, i), context);
+    while (i < text.size()) {
+        AppendPlainRun(out, text, i, true);
+        if (i < text.size()) AppendCharacter(out, NextCodePoint(text, i), context);
+    }
 }
 
 void AppendSpacedXmlText(std::string& out, std::wstring_view text) {
@@ -92,6 +111,8 @@ void AppendSpacedXmlText(std::string& out, std::wstring_view text) {
             while (end < text.size() && text[end] == L' ') ++end;
             AppendSpaceMark(out, end - i);
             i = end;
+        } else if (IsPlain(text[i], false)) {
+            AppendPlainRun(out, text, i, false);
         } else {
             AppendCharacter(out, NextCodePoint(text, i), XmlContext::Text);
         }

@@ -145,6 +145,40 @@ TEST(ODFNodeTest, WritingStopsAtTheFirstRefusedChunk) {
     EXPECT_EQ(enough.written, whole);
 }
 
+// Names are shared between nodes; a name built in a buffer that is later reused for another name
+// still keeps its own text.
+TEST(ODFNodeTest, NamesKeepTheirTextWhateverBufferTheyCameFrom) {
+    std::wstring buffer = L"alpha";
+    CODFElement first(buffer, L"table");
+    buffer.replace(0, 5, L"omega");  // the same storage, another name
+    CODFElement second(buffer, L"table");
+    EXPECT_EQ(first.GetQualifiedName(), L"table:alpha");
+    EXPECT_EQ(second.GetQualifiedName(), L"table:omega");
+    EXPECT_EQ(CODFElement(L"Alpha", L"").GetKey(), L"alpha");
+}
+
+// A document's nodes live in its arena; nodes made elsewhere and handed to it live on the heap.
+// Either way every node is destroyed with the document, and removing one midway is safe.
+TEST(ODFNodeTest, DocumentDestroysEveryNodeWhereverItCameFrom) {
+    static int alive = 0;
+    struct Counted : CODFElement {
+        explicit Counted(CODFElement* parent) : CODFElement(parent, L"counted", L"table") { ++alive; }
+        ~Counted() override { --alive; }
+    };
+    {
+        CODFDocumentContent content;
+        CODFElement* body = content.GetSpreadSheet();
+        for (int i = 0; i < 1000; ++i) body->NewChild<Counted>()->NewChild<Counted>()->SetValue(std::wstring(50, L'x'));
+        auto* adopted = new Counted(nullptr);
+        adopted->NewChild<Counted>();
+        EXPECT_TRUE(body->AddChild(adopted));
+        CODFAttribute* removed = body->NewAttribute<CODFAttribute>(L"removed", L"table", std::wstring(100, L'y'));
+        EXPECT_TRUE(body->RemoveAttribute(removed));
+        EXPECT_EQ(alive, 2002);
+    }
+    EXPECT_EQ(alive, 0);
+}
+
 TEST(ODFNodeTest, PointerListDeletesOnlyWhatItOwns) {
     struct Counted {
         explicit Counted(int& deaths) : deaths(deaths) {}

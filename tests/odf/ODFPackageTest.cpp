@@ -156,6 +156,26 @@ TEST_F(ODFPackageTest, EveryXmlPartIsWellFormedAndTheDocumentsStartAtTheirRoot) 
     EXPECT_NE(content->bytes.find("<text:p>Pekka<text:s/>&amp;<text:s/>&lt;Matti&gt;</text:p>"), std::string::npos);
 }
 
+// A large sheet is collected in many blocks; the archive holds it whole and in order.
+TEST_F(ODFPackageTest, LargeSheetReadsBackWhole) {
+    std::string expected;
+    const auto target = Save([&](CODFOutput& stylesOut, CODFOutput& contentOut) {
+        CODFDocumentContent content;
+        CODFTable* table = content.GetSpreadSheet()->AddTable(L"Tulokset", L"defTable");
+        table->AddColumn(L"defColumn", 0);
+        for (int i = 0; i < 20000; ++i) table->AddRow(L"defRow", 0)->AddCell()->SetValue(L"Rivi " + std::to_wstring(i));
+        CODFStringOutput whole;
+        content.Write(whole, 0);
+        expected = whole.Bytes();
+        return CODFDocumentStyles().Write(stylesOut, 0) && content.Write(contentOut, 0);
+    });
+    ASSERT_GT(expected.size(), 3u << 20) << "more than a few blocks";
+    const ZipEntry* content = nullptr;
+    const auto entries = Entries(target);
+    ASSERT_NE(content = test::FindEntry(entries, "content.xml"), nullptr);
+    EXPECT_TRUE(content->bytes == expected);
+}
+
 TEST_F(ODFPackageTest, AFailedBuildLeavesTheTargetAsItWas) {
     const auto target = folder_.Write("results.ods", "previous results");
     bool built = false;
@@ -182,9 +202,11 @@ TEST_F(ODFPackageTest, TargetInAMissingFolderFailsAndLeavesNothing) {
     EXPECT_TRUE(FolderContent().empty());
 }
 
-TEST_F(ODFPackageTest, ArchiveOfAnyEntriesReadsBack) {
-    const std::vector<ODFZipEntry> entries = {
-        {"stored.txt", "plain", true}, {"dir/deflated.txt", std::string(10000, 'a'), false}, {"empty", "", false}};
+TEST_F(ODFPackageTest, ArchiveOfAnyEntriesAndBlocksReadsBack) {
+    const std::vector<ODFZipEntry> entries = {{"stored.txt", {"plain"}, true},
+                                              {"dir/deflated.txt", {std::string(10000, 'a'), "", "bc"}, false},
+                                              {"empty", {}, false}};
+    const std::string expected[] = {"plain", std::string(10000, 'a') + "bc", ""};
     const auto archive = BuildZipArchive(entries, 1299002700);
     ASSERT_TRUE(archive.has_value());
     EXPECT_LT(archive->size(), 1000u) << "the repeated text was compressed";
@@ -193,7 +215,7 @@ TEST_F(ODFPackageTest, ArchiveOfAnyEntriesReadsBack) {
     ASSERT_EQ(read->size(), 3u);
     for (size_t i = 0; i < entries.size(); ++i) {
         EXPECT_EQ((*read)[i].name, entries[i].name);
-        EXPECT_EQ((*read)[i].bytes, entries[i].bytes);
+        EXPECT_EQ((*read)[i].bytes, expected[i]);
     }
 }
 
