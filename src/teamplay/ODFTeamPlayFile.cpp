@@ -22,7 +22,7 @@ constexpr const wchar_t* kTableTitle = L"defTableTitleStyle";
 
 enum Borders : unsigned { kNone = 0, kTop = 1, kLeft = 2, kRight = 4, kBottom = 8 };
 
-struct CellStyleSpec {
+struct CellLook {
     const wchar_t* name;
     std::uint32_t fontSizePt;
     bool bold;
@@ -40,7 +40,7 @@ constexpr std::uint32_t kTableTitleBackground = ODFRgb(0x3A, 0x8A, 0xA4);
 
 // In the order the content lists them. "defTitle3Style" and "defTitleGreenStyle" are part of the
 // file's style set although no sheet uses them yet.
-constexpr CellStyleSpec kCellStyles[] = {
+constexpr CellLook kCellStyles[] = {
     {L"tablecell", 11, false, kBlack, kRight | kBottom, true, kCellBackground},
     {L"tablecellgray", 11, false, kGrey, kRight | kBottom, true, kCellBackground},
     {L"tableleftcell", 11, false, kBlack, kLeft | kRight | kBottom, true, kCellBackground},
@@ -61,19 +61,19 @@ const std::vector<std::wstring> kScoreboardTitles = {L"Nimi", L"Tiimi", L"Pistee
 const std::vector<std::wstring> kGameTitles = {L"Nimi", L"Tiimi", L"Tulos"};
 const std::vector<std::wstring> kIndividualTitles = {L"Kala", L"Lukumäärä", L"Yhteispaino", L"Suurin"};
 
-void BuildCellStyle(CODFCellStyle& style, const CellStyleSpec& spec) {
+void BuildCellStyle(CODFCellStyle& style, const CellLook& look) {
     CODFCellTextStyleProperties& text = *style.GetTextProperties();
-    if (spec.bold)
+    if (look.bold)
         for (ODFScript script : {ODFScript::Western, ODFScript::Asian, ODFScript::Complex})
             text.SetFontWeight(script, ODFWeight::Bold);
-    text.GetFontColor()->SetColor(spec.fontColor);
+    text.GetFontColor()->SetColor(look.fontColor);
 
     CODFCellStyleProperties& cell = *style.GetCellProperties();
     const std::pair<unsigned, ODFSide> sides[] = {
         {kTop, ODFSide::Top}, {kLeft, ODFSide::Left}, {kRight, ODFSide::Right}, {kBottom, ODFSide::Bottom}};
     for (const auto& [bit, side] : sides)
-        if (spec.borders & bit) cell.SetBorder(side, kBorderWidthCm);
-    if (spec.hasBackground) cell.GetBackgroundColor()->SetColor(spec.background);
+        if (look.borders & bit) cell.SetBorder(side, kBorderWidthCm);
+    if (look.hasBackground) cell.GetBackgroundColor()->SetColor(look.background);
 }
 
 // "%3d": the number right-aligned in three characters (a sheet writes hundreds of thousands).
@@ -174,10 +174,10 @@ void CODFTeamPlayFile::AddContentStyles(CODFDocumentContent& content) {
     tableStyle_ = automatic.NewChild<CODFTableStyle>(CODFMasterPage::kName);
     columnStyle_ = automatic.NewChild<CODFColumnStyle>();
     rowStyle_ = automatic.NewChild<CODFRowStyle>();
-    for (const CellStyleSpec& spec : kCellStyles) {
-        auto* style = automatic.NewChild<CODFCellStyle>(spec.name, kParentCellStyle, spec.fontSizePt);
-        BuildCellStyle(*style, spec);
-        cellStyles_.emplace(spec.name, style);
+    for (const CellLook& look : kCellStyles) {
+        auto* style = automatic.NewChild<CODFCellStyle>(look.name, kParentCellStyle, look.fontSizePt);
+        BuildCellStyle(*style, look);
+        cellStyles_.emplace(look.name, style);
     }
 }
 
