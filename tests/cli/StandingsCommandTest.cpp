@@ -133,6 +133,17 @@ TEST_F(StandingsCommandTest, ExportWritesTheResultsPage) {
     EXPECT_NE(html.find("&nbsp;&nbsp;1.&nbsp;ICE"), std::string::npos);
 }
 
+TEST_F(StandingsCommandTest, ExportWritesTheSpreadsheet) {
+    const auto sheet = folder.Path() / "results.ods";
+    const auto result = RunCommand(RunExportCommand, {"--settings", settingsPath, "--ods", sheet.string(), logPath});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::string bytes = test::ReadFile(sheet);
+    // A readable package starts with its media type, stored.
+    EXPECT_EQ(bytes.substr(0, 4), std::string("PK\3\4", 4));
+    EXPECT_EQ(bytes.substr(30, 8), "mimetype");
+    EXPECT_EQ(bytes.substr(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
+}
+
 TEST_F(StandingsCommandTest, FailuresAndBadUsageHaveTheirExitCodes) {
     struct Case {
         std::vector<std::string> args;
