@@ -92,6 +92,7 @@ struct TeamLimitCase {
     int third;
     int otherTeam;
 };
+void PrintTo(const TeamLimitCase& c, std::ostream* out) { *out << (c.tieBreak ? "tie-break" : "shared places"); }
 
 class TeamLimitTest : public TeamPlayTest, public ::testing::WithParamInterface<TeamLimitCase> {};
 
