@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,7 @@ public:
                           environment.empty() ? environ : envp.data()) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
+        if (pid_ > 0 && !arguments.empty()) WaitUntilRunning(arguments.front());
     }
     ~ChildProcess() {
         if (pid_ <= 0) return;
@@ -48,6 +52,19 @@ public:
     pid_t Pid() const { return pid_; }
 
 private:
+    // The spawn can return before /proc shows the new program: wait until its command line does,
+    // so that a test looks at the program it started and not at a copy of itself.
+    void WaitUntilRunning(const std::string& name) const {
+        const std::string path = "/proc/" + std::to_string(pid_) + "/cmdline";
+        for (int attempt = 0; attempt < 500; ++attempt) {
+            std::ifstream in(path, std::ios::binary);
+            std::string first;
+            std::getline(in, first, '\0');
+            if (first == name) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
     pid_t pid_ = -1;
 };
 
