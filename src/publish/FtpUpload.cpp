@@ -1,0 +1,482 @@
+#include "publish/FtpUpload.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+
+#include "app/AppLog.h"
+#include "app/Translator.h"
+#include "platform/CodePage.h"
+#include "platform/TempFile.h"
+#include "platform/TextCase.h"
+#include "platform/WideFormat.h"
+#include "publish/FtpLibrary.h"
+
+namespace norvalo {
+
+namespace {
+
+const std::wstring kTagText = CFtpUpload::kTag;
+
+// The connection test's time-out is read as at most 20 seconds.
+constexpr unsigned kMaxTestTimeout = 20;
+
+std::wstring CurlText(int code) { return DecodeWindows1252(curl_easy_strerror(static_cast<CURLcode>(code))); }
+
+std::wstring SystemText(const std::error_code& error) { return FromUtf8(error.message()); }
+
+std::wstring PathText(const std::filesystem::path& path) { return FromUtf8(path.string()); }
+
+std::wstring UploadFailed() { return TranslateText(L"Lataus palvelimelle epäonnistui"); }
+
+// "%s. %s": what failed and why.
+std::wstring Failure(const std::wstring& why) { return FormatWide(L"%s. %s", UploadFailed(), why); }
+
+// What libcurl's callbacks of one transfer work with.
+struct TransferContext {
+    CFtpUpload* uploader = nullptr;  // null for the connection test
+    std::FILE* file = nullptr;
+    std::string password;
+};
+
+bool AsciiStartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+// A "PASS" command line (any case, blanks before it allowed): its argument masked.
+std::string MaskPassLine(std::string_view line) {
+    size_t start = 0;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    const std::string_view rest = line.substr(start);
+    if (!AsciiStartsWithIgnoreCase(rest, "PASS")) return std::string(line);
+    if (rest.size() > 4 && rest[4] != ' ' && rest[4] != '\t' && rest[4] != '\r' && rest[4] != '\n')
+        return std::string(line);  // another word, such as "PASSIVE"
+    size_t end = line.size();
+    while (end > start && (line[end - 1] == '\r' || line[end - 1] == '\n')) --end;
+    if (end <= start + 4) return std::string(line);  // "PASS" alone: nothing to hide
+    return std::string(line.substr(0, start + 4)) + " ****" + std::string(line.substr(end));
+}
+
+int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* context) {
+    const auto* transfer = static_cast<const TransferContext*>(context);
+    std::string text;
+    switch (type) {
+        case CURLINFO_TEXT:
+        case CURLINFO_HEADER_IN:
+        case CURLINFO_HEADER_OUT:
+            // Up to the first zero byte, as a zero-terminated copy would read.
+            text.assign(data, ::strnlen(data, size));
+            text = MaskPassword(text, transfer->password);
+            break;
+        case CURLINFO_DATA_IN:
+        case CURLINFO_SSL_DATA_IN:
+            text = std::to_string(size) + " bytes of data received";
+            break;
+        case CURLINFO_DATA_OUT:
+        case CURLINFO_SSL_DATA_OUT:
+            // The file's bytes themselves stay out of the log.
+            text = std::to_string(size) + " bytes of data sent";
+            break;
+        default:
+            return 0;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.empty()) return 0;
+    CAppLog::GetInstance().WriteLine(kTagText + DecodeWindows1252(text));
+    return 0;
+}
+
+// The uploader's read function: the file's bytes until the transfer is to end.
+size_t ReadCallback(char* buffer, size_t size, size_t count, void* data) {
+    auto* context = static_cast<TransferContext*>(data);
+    if (context->uploader->IsAbortRequested()) return CURL_READFUNC_ABORT;
+    return std::fread(buffer, size, count, context->file);
+}
+
+int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<TransferContext*>(data)->uploader->IsAbortRequested() ? 1 : 0;
+}
+
+size_t PlainRead(char* buffer, size_t size, size_t count, void* context) {
+    return std::fread(buffer, size, count, static_cast<TransferContext*>(context)->file);
+}
+
+bool IsUrlSafe(unsigned char c) {
+    if (c <= 0x20 || c >= 0x7F) return false;
+    switch (c) {
+        case '"': case '#': case '<': case '>': case '?': case '\\': case '^': case '`': case '{': case '|': case '}':
+            return false;
+        default:
+            return true;
+    }
+}
+
+// The options both the upload and the test set alike.
+void SetCommonOptions(CURL* curl, const CServerSettings& settings, const std::string& url, unsigned timeout,
+                      TransferContext& context) {
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(settings.GetPort()));
+    // Credentials go as options, never in the URL; without a user name libcurl logs in anonymously.
+    if (!settings.GetUser().empty()) {
+        const std::string user = ToUtf8(settings.GetUser());
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, context.password.c_str());
+    }
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout));
+    curl_easy_setopt(curl, CURLOPT_FTP_RESPONSE_TIMEOUT, static_cast<long>(timeout));
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, 1L);
+    // Worker threads: time-outs without signals.
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    if (settings.GetDebugMode()) {
+        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, DebugCallback);
+        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &context);
+    }
+}
+
+}  // namespace
+
+// --- helpers -----------------------------------------------------------------------------------
+
+std::string TransferUrl(const CServerSettings& settings) {
+    const std::string url = ToUtf8(settings.GetURL());
+    const size_t scheme = url.find("://");
+    const size_t pathStart = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (pathStart == std::string::npos) return url;
+    std::string out = url.substr(0, pathStart);
+    static const char kHex[] = "0123456789ABCDEF";
+    for (size_t i = pathStart; i < url.size(); ++i) {
+        const auto c = static_cast<unsigned char>(url[i]);
+        if (IsUrlSafe(c)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::wstring LoggedUrl(const std::wstring& url) {
+    const size_t scheme = url.find(L"://");
+    const size_t hostStart = scheme == std::wstring::npos ? 0 : scheme + 3;
+    const size_t hostEnd = std::min(url.find(L'/', hostStart), url.size());
+    const size_t at = url.rfind(L'@', hostEnd == 0 ? 0 : hostEnd - 1);
+    if (at == std::wstring::npos || at < hostStart || at >= hostEnd) return url;
+    const size_t colon = url.find(L':', hostStart);
+    if (colon == std::wstring::npos || colon > at) return url;
+    return url.substr(0, colon + 1) + L"****" + url.substr(at);
+}
+
+std::string MaskPassword(std::string_view message, std::string_view password) {
+    std::string out;
+    size_t start = 0;
+    while (start < message.size()) {
+        size_t end = message.find('\n', start);
+        end = end == std::string_view::npos ? message.size() : end + 1;
+        out += MaskPassLine(message.substr(start, end - start));
+        start = end;
+    }
+    if (!password.empty()) {
+        for (size_t found = out.find(password); found != std::string::npos; found = out.find(password, found + 4))
+            out.replace(found, password.size(), "****");
+    }
+    return out;
+}
+
+// --- CFtpUpload --------------------------------------------------------------------------------
+
+CFtpUpload::CFtpUpload(const CServerSettings* serverSettings) : serverSettings_(serverSettings) {}
+
+CFtpUpload::~CFtpUpload() {
+    {
+        std::lock_guard guard(lock_);
+        stopping_ = true;
+        abort_ = true;
+        DropQueueLocked();
+    }
+    changed_.notify_all();
+    if (!worker_.joinable()) return;
+    if (worker_.get_id() == boost::this_thread::get_id())
+        worker_.detach();  // destroyed by a listener on the worker: it ends after this call
+    else
+        worker_.join();
+}
+
+void CFtpUpload::AddListener(IFtpUploadListener* listener) {
+    std::lock_guard guard(listenersLock_);
+    CListenerImpl::AddListener(listener);
+}
+
+void CFtpUpload::RemoveListener(IFtpUploadListener* listener) {
+    std::lock_guard guard(listenersLock_);
+    CListenerImpl::RemoveListener(listener);
+}
+
+void CFtpUpload::SetServerSettings(const CServerSettings* serverSettings) {
+    std::lock_guard guard(lock_);
+    serverSettings_ = serverSettings;
+}
+
+bool CFtpUpload::Upload(const std::filesystem::path& localPath, bool deleteAfterTransfer) {
+    return Hand(localPath, deleteAfterTransfer, true);
+}
+
+bool CFtpUpload::Enqueue(const std::filesystem::path& localPath, bool deleteAfterTransfer) {
+    return Hand(localPath, deleteAfterTransfer, false);
+}
+
+bool CFtpUpload::Hand(const std::filesystem::path& localPath, bool deleteAfterTransfer, bool onlyWhenIdle) {
+    std::unique_lock guard(lock_);
+    if (stopping_ || !serverSettings_) return false;
+    if (onlyWhenIdle && (running_ || !queue_.empty())) return false;
+    Job job{localPath, deleteAfterTransfer, CServerSettings()};
+    job.settings.CopyFrom(*serverSettings_);
+    CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText, PathText(localPath),
+                                 LoggedUrl(job.settings.GetURL()));
+    if (onlyWhenIdle) running_ = true;  // running from the hand-over, as the caller expects
+    queue_.push_back(std::move(job));
+    if (!worker_.joinable()) {
+        try {
+            worker_ = boost::thread(&CFtpUpload::WorkerLoop, this);
+        } catch (...) {
+            queue_.pop_back();
+            running_ = false;
+            throw;  // the thread library's resource error, to the caller
+        }
+    }
+    guard.unlock();
+    changed_.notify_all();
+    return true;
+}
+
+bool CFtpUpload::IsBusy() const {
+    std::lock_guard guard(lock_);
+    return workerBusy_ || !queue_.empty();
+}
+
+size_t CFtpUpload::QueuedCount() const {
+    std::lock_guard guard(lock_);
+    return queue_.size();
+}
+
+void CFtpUpload::Abort() {
+    {
+        std::lock_guard guard(lock_);
+        DropQueueLocked();
+        if (workerBusy_) abort_ = true;
+    }
+    changed_.notify_all();
+}
+
+void CFtpUpload::DropQueueLocked() {
+    for (const Job& job : queue_) {
+        if (!job.deleteAfterTransfer) continue;
+        std::error_code ignored;
+        std::filesystem::remove(job.localPath, ignored);
+    }
+    queue_.clear();
+}
+
+bool CFtpUpload::WaitUntilIdle(std::chrono::milliseconds timeout) {
+    std::unique_lock guard(lock_);
+    const auto idle = [this] { return !workerBusy_ && queue_.empty(); };
+    if (timeout == std::chrono::milliseconds::max()) {
+        changed_.wait(guard, idle);
+        return true;
+    }
+    return changed_.wait_for(guard, timeout, idle);
+}
+
+std::wstring CFtpUpload::GetErrorText() const {
+    std::lock_guard guard(errorLock_);
+    return errorText_;
+}
+
+void CFtpUpload::SetErrorText(std::wstring text) {
+    std::lock_guard guard(errorLock_);
+    errorText_ = std::move(text);
+}
+
+void CFtpUpload::WorkerLoop() {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock guard(lock_);
+            changed_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            workerBusy_ = true;
+            running_ = true;
+            abort_ = false;
+        }
+        Run(job);
+        {
+            std::lock_guard guard(lock_);
+            workerBusy_ = false;
+        }
+        changed_.notify_all();
+    }
+}
+
+void CFtpUpload::Run(const Job& job) {
+    {
+        std::lock_guard guard(listenersLock_);
+        Notify([&job](IFtpUploadListener& l) { l.OnUploadStarted(job.settings); });
+    }
+    SetErrorText({});
+    const int result = Transfer(job);
+    resultCode_ = result;
+    // Whatever happened: the copy handed over for this transfer is not left behind.
+    if (job.deleteAfterTransfer) {
+        std::error_code ignored;
+        std::filesystem::remove(job.localPath, ignored);
+    }
+    running_ = false;
+    const bool success = result == 0;
+    std::lock_guard guard(listenersLock_);
+    Notify([&job, success](IFtpUploadListener& l) { l.OnUploadFinished(job.settings, success); });
+}
+
+int CFtpUpload::Transfer(const Job& job) {
+    auto& log = CAppLog::GetInstance();
+    const CServerSettings& settings = job.settings;
+    const bool debug = settings.GetDebugMode();
+
+    const int startup = GetFtpLibraryStartupResult();
+    if (startup != 0) {
+        SetErrorText(Failure(TranslateText(L"FTP-kirjaston alustus epäonnistui")));
+        log.PrintError(L"%s Error %d initializing ftp transfer. %s\r\n", kTagText, startup, CurlText(startup));
+        return kNotAttempted;
+    }
+    if (debug) log.Print(L"%s CURL Easy init\r\n", kTagText);
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        // (The program this follows released the library's global state here as well; that would
+        // pull it from under every other transfer of the process, so it is not done.)
+        SetErrorText(Failure(TranslateText(L"Virhe FTP-kirjaston alustuksessa")));
+        log.PrintError(L"%s Failed to retrieve ftp transfer handle\r\n", kTagText);
+        return kNotAttempted;
+    }
+
+    int result = kNotAttempted;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(job.localPath, error);
+    TransferContext context{this, nullptr, ToUtf8(settings.GetPassword())};
+    if (!error) {
+        context.file = std::fopen(job.localPath.c_str(), "rb");
+        if (!context.file) error = std::error_code(errno, std::generic_category());
+    }
+    if (error) {
+        SetErrorText(Failure(SystemText(error)));
+        log.Print(L"%s Failed to determine local filesize. %s\r\n", kTagText, SystemText(error));
+    } else {
+        const std::string url = TransferUrl(settings);
+        SetCommonOptions(curl, settings, url, settings.GetTimeout(), context);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &context);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
+        // Also while waiting for the server, not only between reads of the file.
+        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
+
+        log.Print(L"%s Performing upload\r\n", kTagText);
+        result = static_cast<int>(curl_easy_perform(curl));
+        if (result != 0) {
+            if (result == kAborted)
+                SetErrorText(Failure(TranslateText(L"Lataus peruutettu")));
+            else
+                SetErrorText(FormatWide(L"%s. %s: %d. %s", UploadFailed(), TranslateText(L"Virhe"), result,
+                                        CurlText(result)));
+            log.PrintError(L"%s Error %d uploading file. %s\r\n", kTagText, result, CurlText(result));
+        } else {
+            log.Print(L"%s File successfully uploaded\r\n", kTagText);
+        }
+        std::fclose(context.file);
+        context.file = nullptr;
+    }
+    if (context.file) std::fclose(context.file);
+    if (debug) log.Print(L"%s CURL easy cleanup\r\n", kTagText);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+// --- the connection test -----------------------------------------------------------------------
+
+bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter) {
+    if (Trim(settings.GetHost()).empty()) {
+        reporter.ShowError(TranslateText(L"Palvelimen osoitetta ei ole määritetty"));
+        return false;
+    }
+    if (Trim(settings.GetFileName()).empty()) {
+        reporter.ShowError(TranslateText(L"Tiedoston nimeä ei ole määritetty"));
+        return false;
+    }
+    CURL* curl = GetFtpLibraryStartupResult() == 0 ? curl_easy_init() : nullptr;
+    if (!curl) {
+        reporter.ShowError(TranslateText(L"FTP-kirjaston alustaminen epäonnistui"));
+        return false;
+    }
+
+    std::error_code error;
+    CTempFileGuard testFile(CreatePrivateTempFile("TMP", "", "Norvalo testfile", error));
+    TransferContext context{nullptr, nullptr, ToUtf8(settings.GetPassword())};
+    if (!error) {
+        context.file = std::fopen(testFile.Path().c_str(), "rb");
+        if (!context.file) error = std::error_code(errno, std::generic_category());
+    }
+    if (error) {
+        curl_easy_cleanup(curl);
+        reporter.ShowError(FormatWide(L"%s!!!\n%s", TranslateText(L"Testitiedostoon kirjoittaminen epäonnistui"),
+                                      SystemText(error)));
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(testFile.Path(), error);
+    if (error) {
+        std::fclose(context.file);
+        curl_easy_cleanup(curl);
+        reporter.ShowError(FormatWide(L"%s!!!\n%s", TranslateText(L"Testitiedoston koon lukeminen epäonnistui"),
+                                      SystemText(error)));
+        return false;
+    }
+
+    CServerSettings target;
+    target.CopyFrom(settings);
+    const std::wstring name = FromUtf8(testFile.Path().filename().string());
+    target.SetFileName(name);
+    const std::string url = TransferUrl(target);
+    SetCommonOptions(curl, target, url, std::min(settings.GetTimeout(), kMaxTestTimeout), context);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, PlainRead);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &context);
+    // The server deletes the test file as soon as it has it.
+    const std::string deleteCommand = "DELE " + ToUtf8(name);
+    curl_slist* commands = curl_slist_append(nullptr, deleteCommand.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
+
+    const CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(commands);
+    std::fclose(context.file);
+    curl_easy_cleanup(curl);
+    testFile.Remove();
+
+    if (result != CURLE_OK) {
+        reporter.ShowError(FormatWide(L"%s!!!\n%s", TranslateText(L"Yhteyden muodostaminen palvelimeen epäonnistui"),
+                                      CurlText(result)));
+        return false;
+    }
+    reporter.ShowInformation(TranslateText(L"Yhteys palvelimeen muodostettu"));
+    return true;
+}
+
+}  // namespace norvalo
