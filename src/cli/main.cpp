@@ -8,6 +8,7 @@
 #include "cli/ScreenShotCommand.h"
 #include "cli/SettingsCommand.h"
 #include "cli/StandingsCommand.h"
+#include "cli/UploadCommand.h"
 
 namespace {
 constexpr const char* kUsage =
@@ -23,6 +24,8 @@ constexpr const char* kUsage =
     "                                     count the log's finished network games as a team play\n"
     "  export --settings FILE (--html OUT | --ods OUT) [--safe] [--first N] [--count K] LOG\n"
     "                                     write the team play's results file\n"
+    "  upload [--settings FILE] LOCALFILE upload a file to the team play's FTP server\n"
+    "  ftp-test [--settings FILE]         test the connection to the team play's FTP server\n"
     "\n"
     "Without FILE the settings commands use the settings file of the program.\n";
 }
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
             status = norvalo::RunStandingsCommand(args, std::cout, std::cerr);
         else if (command == "export")
             status = norvalo::RunExportCommand(args, std::cout, std::cerr);
+        else if (command == "upload" || command == "ftp-test")
+            status = norvalo::RunUploadCommand(command, args, std::cout, std::cerr);
         else
             std::cerr << "norvalo-cli: unknown command '" << command << "'\n" << kUsage;
     } catch (const std::exception& error) {
