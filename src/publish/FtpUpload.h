@@ -1,5 +1,5 @@
 #pragma once
-// FTP upload of team play results files : CFtpUpload sends one local file per transfer
+// FTP upload of team play results files: CFtpUpload sends one local file per transfer
 // on its worker thread through libcurl and tells its listeners when a transfer starts and ends;
 // files handed over while a transfer runs wait in its queue. TestConnection is the server settings
 // page's connection test.
