@@ -1,5 +1,7 @@
 #include "odf/ODFXmlText.h"
 
+#include "platform/CodePage.h"
+
 namespace norvalo {
 namespace {
 
@@ -15,24 +17,6 @@ bool IsXmlChar(char32_t c) {
     if (c < 0xE000) return false;
     if (c < 0xFFFE) return true;
     return c >= 0x10000 && c <= 0x10FFFF;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 // The code point starting at text[i]; `i` moves past it. A pair of surrogates is one character

@@ -15,6 +15,8 @@ std::string EncodeWindows1252(std::wstring_view text);
 
 // UTF-8 at the edges that speak it (JSON, XML, the terminal).
 std::string ToUtf8(std::wstring_view text);
+// Appends one code point as UTF-8; a surrogate or a value past Unicode becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
 std::wstring FromUtf8(std::string_view bytes);
 
 }  // namespace norvalo

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "support/CompetitionBuilder.h"
+#include "support/SmallEvening.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "support/TempFolder.h"
@@ -44,26 +45,11 @@ class HTMLTeamPlayFileTest : public ::testing::Test {
 protected:
     HTMLTeamPlayFileTest() {
         folder.Write("style.css", "body { color: black; }\r\n");
-        settings.SetTitle(L"Kevät cup");
-        settings.SetTeamNames({L"ICE", L"Äijät", L"Ghost"});
-        settings.SetPlacingPoints({10, 8, 6});
-        settings.SetFishPoints({3});
+        test::SetSmallEveningRules(settings);
         settings.SetStyleSheetFile((folder.Path() / "style.css").wstring());
     }
 
-    // Two games: a team with ä and a blank in its name, a disqualified player, species lines.
-    void PlayTwoGames() {
-        auto& first = games.Game(CompetitionType::Normal, 90);
-        games.Result(first, L"[ICE]Jää Ukko", 1500, {{L"hauki", 1, 1000, 1000}, {L"ahven", 7, 500, 90}});
-        games.Result(first, L"[Äijät]Pekka", 1200, {{L"ahven", 7, 1000, 300}});
-        games.Result(first, L"[Ghost]Haamu", 200, {{L"kiiski", 2, 200, 120}});
-        teamPlay.AddCompetition(&first);
-        auto& second = games.Game(CompetitionType::AllSpeciesQuantity, 30);
-        games.Result(second, L"[Äijät]Pekka", 9, {{L"ahven", 9, 900, 200}});
-        games.Result(second, L"[ICE]Jää Ukko", 4, {{L"särki", 4, 400, 150}});
-        games.Result(second, L"[ICE]Huijari", 12, {{L"hauki", 12, 9000, 2000}}, /*disqualified=*/true);
-        teamPlay.AddCompetition(&second);
-    }
+    void PlayTwoGames() { test::PlaySmallEvening(games, teamPlay); }
 
     std::string Write() {
         const auto path = folder.Path() / "results.html";

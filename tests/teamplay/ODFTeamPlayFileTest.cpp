@@ -11,6 +11,7 @@
 
 #include "log/model/Catalogs.h"
 #include "support/CompetitionBuilder.h"
+#include "support/SmallEvening.h"
 #include "support/Golden.h"
 #include "support/OdsContent.h"
 #include "support/TempFolder.h"
@@ -45,27 +46,9 @@ Strings ValueStyles(const OdsRow& row) {
 
 class ODFTeamPlayFileTest : public ::testing::Test {
 protected:
-    ODFTeamPlayFileTest() {
-        settings.SetTitle(L"Kevät cup");
-        settings.SetTeamNames({L"ICE", L"Äijät", L"Ghost"});
-        settings.SetPlacingPoints({10, 8, 6});
-        settings.SetFishPoints({3});
-    }
+    ODFTeamPlayFileTest() { test::SetSmallEveningRules(settings); }
 
-    // Two games: ICE and Äijät end level on 21 points, Ghost misses the second game, and an ICE
-    // player is disqualified in it.
-    void PlayTwoGames() {
-        auto& first = games.Game(CompetitionType::Normal, 90);
-        games.Result(first, L"[ICE]Jää Ukko", 1500, {{L"hauki", 1, 1000, 1000}, {L"ahven", 7, 500, 90}});
-        games.Result(first, L"[Äijät]Pekka", 1200, {{L"ahven", 7, 1000, 300}});
-        games.Result(first, L"[Ghost]Haamu", 200, {{L"kiiski", 2, 200, 120}});
-        teamPlay.AddCompetition(&first);
-        auto& second = games.Game(CompetitionType::AllSpeciesQuantity, 30);
-        games.Result(second, L"[Äijät]Pekka", 9, {{L"ahven", 9, 900, 200}});
-        games.Result(second, L"[ICE]Jää Ukko", 4, {{L"särki", 4, 400, 150}});
-        games.Result(second, L"[ICE]Huijari", 12, {{L"hauki", 12, 9000, 2000}}, /*disqualified=*/true);
-        teamPlay.AddCompetition(&second);
-    }
+    void PlayTwoGames() { test::PlaySmallEvening(games, teamPlay); }
 
     // A game on a lake of its own name.
     CCompetition& GameOn(const std::wstring& lakeName) {
