@@ -31,6 +31,15 @@ protected:
         return player ? player->results.TotalAllPoints() : 0;
     }
     const CTeam* Team(const std::wstring& name) const { return teamPlay.Teams().Find(ToLower(name)); }
+    // Four clans, two of them level on 400 g with different biggest fish.
+    void PlayFourClans() {
+        auto& game = games.Game();
+        games.Result(game, L"[A]a", 500, 100);
+        games.Result(game, L"[B]b", 400, 200);
+        games.Result(game, L"[C]c", 400, 300);
+        games.Result(game, L"[D]d", 300, 100);
+        teamPlay.AddCompetition(&game);
+    }
     std::vector<std::wstring> TeamOrder() const {
         std::vector<std::wstring> names;
         for (const auto& team : teamPlay.Teams().Items()) names.push_back(team->name);
@@ -48,12 +57,7 @@ protected:
 };
 
 TEST_F(TeamPlayTest, EqualResultsShareAPlaceAndTheNextGroupStartsAfterThem) {
-    auto& game = games.Game();
-    games.Result(game, L"[A]a", 500, 100);
-    games.Result(game, L"[B]b", 400, 200);
-    games.Result(game, L"[C]c", 400, 300);
-    games.Result(game, L"[D]d", 300, 100);
-    teamPlay.AddCompetition(&game);
+    PlayFourClans();
     EXPECT_EQ(Points(L"a"), 10);
     EXPECT_EQ(Points(L"b"), 8);
     EXPECT_EQ(Points(L"c"), 8);
@@ -65,12 +69,7 @@ TEST_F(TeamPlayTest, EqualResultsShareAPlaceAndTheNextGroupStartsAfterThem) {
 
 TEST_F(TeamPlayTest, TieBreakGivesTheLargerFishTheBetterPlace) {
     settings.SetDeuceLargestFish(true);
-    auto& game = games.Game();
-    games.Result(game, L"[A]a", 500, 100);
-    games.Result(game, L"[B]b", 400, 200);
-    games.Result(game, L"[C]c", 400, 300);
-    games.Result(game, L"[D]d", 300, 100);
-    teamPlay.AddCompetition(&game);
+    PlayFourClans();
     EXPECT_EQ(Points(L"a"), 10);
     EXPECT_EQ(Points(L"c"), 8);
     EXPECT_EQ(Points(L"b"), 6);
