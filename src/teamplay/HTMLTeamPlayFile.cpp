@@ -2,9 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "app/AppLog.h"
 #include "log/model/Units.h"
 #include "platform/CodePage.h"
+#include "platform/SystemError.h"
 #include "platform/LocalTime.h"
 #include "platform/WideFormat.h"
 #include "teamplay/TeamPlay.h"
@@ -120,8 +119,6 @@ std::wstring ReplaceBlanks(std::wstring_view text) {
     }
     return replaced;
 }
-
-std::wstring SystemErrorText(int error) { return FromUtf8(std::strerror(error)); }
 
 std::wstring FormatTime(long long serialSeconds) {
     const DateTime time = DateTime::FromSerialSeconds(serialSeconds);

@@ -11,14 +11,13 @@
 
 #include "app/AppLog.h"
 #include "platform/CodePage.h"
+#include "platform/SystemError.h"
 #include "platform/TextCase.h"
 
 namespace norvalo {
 
 namespace {
 constexpr size_t kNone = static_cast<size_t>(-1);
-
-std::wstring SystemErrorText(int error) { return FromUtf8(std::strerror(error)); }
 
 std::optional<size_t> FindByte(const std::vector<char>& buffer, size_t from, size_t end, char byte) {
     const void* found = std::memchr(buffer.data() + from, byte, end - from);
