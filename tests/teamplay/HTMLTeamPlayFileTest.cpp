@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "support/CompetitionBuilder.h"
+#include "support/ExternalTools.h"
 #include "support/SmallEvening.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
@@ -21,25 +21,10 @@ namespace {
 using test::CompetitionBuilder;
 using test::ReadFile;
 using test::SourceTreePath;
+using test::ProgramAvailable;
+using test::RunCommand;
+using test::ShellQuoted;
 using test::TempFolder;
-
-struct CommandResult {
-    int status;
-    std::string output;
-};
-
-CommandResult RunCommand(const std::string& command) {
-    CommandResult result{-1, {}};
-    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t read = 0;
-    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, read);
-    result.status = ::pclose(pipe);
-    return result;
-}
-
-bool HaveProgram(const std::string& name) { return RunCommand("command -v " + name).status == 0; }
 
 class HTMLTeamPlayFileTest : public ::testing::Test {
 protected:
@@ -169,11 +154,11 @@ TEST_F(HTMLTeamPlayFileTest, FullDiskIsAFailedWrite) {
 }
 
 TEST_F(HTMLTeamPlayFileTest, PageIsWellFormedXml) {
-    if (!HaveProgram("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+    if (!ProgramAvailable("xmllint")) GTEST_SKIP() << "xmllint is not installed";
     settings.SetSaveAdditionalInfo(true);
     PlayTwoGames();
     Write();
-    const auto check = RunCommand("xmllint --noout " + (folder.Path() / "results.html").string());
+    const auto check = RunCommand("xmllint --noout " + ShellQuoted((folder.Path() / "results.html").string()));
     EXPECT_EQ(check.status, 0) << check.output;
     // "&nbsp;" comes from the XHTML DTD, which xmllint does not fetch; anything else is a fault.
     std::istringstream lines(check.output);
@@ -185,7 +170,7 @@ TEST_F(HTMLTeamPlayFileTest, PageIsWellFormedXml) {
 
 // A real browser reads the page as XHTML, shows the standings, and the plus sign opens a game.
 TEST_F(HTMLTeamPlayFileTest, BrowserShowsTheStandingsAndOpensAGame) {
-    if (!HaveProgram("chromium")) GTEST_SKIP() << "chromium is not installed";
+    if (!ProgramAvailable("chromium")) GTEST_SKIP() << "chromium is not installed";
     PlayTwoGames();
     std::string page = Write();
     const std::string probe =
@@ -205,7 +190,7 @@ TEST_F(HTMLTeamPlayFileTest, BrowserShowsTheStandingsAndOpensAGame) {
     const auto result = RunCommand(
         "timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
         "--disable-background-networking --disable-component-update --disable-sync --user-data-dir=" +
-        (folder.Path() / "profile").string() + " --dump-dom file://" + xhtml.string());
+        ShellQuoted((folder.Path() / "profile").string()) + " --dump-dom " + ShellQuoted("file://" + xhtml.string()));
     EXPECT_NE(result.output.find("<title>probe|none|block|block|-|3</title>"), std::string::npos) << result.output.substr(0, 2000);
     EXPECT_NE(result.output.find("J\xC3\xA4\xC3\xA4\xC2\xA0Ukko"), std::string::npos);  // "Jää Ukko" with a no-break space
 }
