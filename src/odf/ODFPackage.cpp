@@ -8,6 +8,7 @@
 
 #include "odf/ODFXmlText.h"
 #include "platform/FileReplace.h"
+#include "platform/SystemError.h"
 
 namespace norvalo {
 namespace {
@@ -158,10 +159,15 @@ std::optional<std::string> BuildZipArchive(const std::vector<ODFZipEntry>& entri
     return ReadSource(memory.get());
 }
 
-bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build, const ODFMetaInfo& info) {
+bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build, const ODFMetaInfo& info,
+                  std::wstring* error) {
+    const auto fail = [error](std::wstring why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
     CODFBlockOutput styles;
     CODFBlockOutput content;
-    if (!build(styles, content)) return false;
+    if (!build(styles, content)) return fail(L"Could not build the spreadsheet's documents");
 
     // mimetype first and stored: the package format requires it so.
     const auto created = info.created.value_or(std::chrono::system_clock::now());
@@ -175,7 +181,12 @@ bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build
     entries.push_back({"content.xml", content.TakeBlocks()});
     const std::optional<std::string> archive =
         BuildZipArchive(entries, std::chrono::system_clock::to_time_t(created));
-    return archive && ReplaceFileContent(target, *archive);
+    if (!archive) return fail(L"Could not pack the spreadsheet archive");
+    std::error_code written;
+    if (!ReplaceFileContent(target, *archive, written))
+        return fail(L"Could not write the spreadsheet file: " + SystemErrorText(written.value()));
+    if (error) error->clear();
+    return true;
 }
 
 }  // namespace norvalo

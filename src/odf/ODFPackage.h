@@ -46,7 +46,9 @@ std::string ODFTimeStamp(std::chrono::system_clock::time_point moment);
 std::optional<std::string> BuildZipArchive(const std::vector<ODFZipEntry>& entries, std::time_t modified);
 
 // Builds the documents with `build`, packs them and replaces the target file. False when the build
-// step, the archive or the file failed; the target is then untouched.
-bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build, const ODFMetaInfo& info = {});
+// step, the archive or the file failed; the target is then untouched and `error` (when given) says
+// which step failed and why.
+bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build, const ODFMetaInfo& info = {},
+                  std::wstring* error = nullptr);
 
 }  // namespace norvalo

@@ -10,11 +10,23 @@ void CQueuedEventChannel::Post(std::function<void()> task) {
     arrived_.notify_all();
 }
 
+void CQueuedEventChannel::PostDelayed(std::chrono::milliseconds delay, std::function<void()> task) {
+    {
+        std::lock_guard guard(lock_);
+        delayed_.emplace(Clock::now() + delay, std::move(task));
+    }
+    arrived_.notify_all();
+}
+
 size_t CQueuedEventChannel::Pump() {
     std::deque<std::function<void()>> ready;
     {
         std::lock_guard guard(lock_);
         ready.swap(tasks_);
+        const auto now = Clock::now();
+        const auto due = delayed_.upper_bound(now);
+        for (auto it = delayed_.begin(); it != due; ++it) ready.push_back(std::move(it->second));
+        delayed_.erase(delayed_.begin(), due);
     }
     for (auto& task : ready) task();
     return ready.size();
@@ -23,9 +35,24 @@ size_t CQueuedEventChannel::Pump() {
 size_t CQueuedEventChannel::WaitAndPump(std::chrono::milliseconds timeout) {
     {
         std::unique_lock guard(lock_);
-        arrived_.wait_for(guard, timeout, [this] { return !tasks_.empty(); });
+        auto until = Clock::now() + timeout;
+        if (const auto due = NextDueLocked(); due && *due < until) until = *due;
+        arrived_.wait_until(guard, until, [this] {
+            const auto due = NextDueLocked();
+            return !tasks_.empty() || (due && *due <= Clock::now());
+        });
     }
     return Pump();
+}
+
+size_t CQueuedEventChannel::PendingDelayedCount() const {
+    std::lock_guard guard(lock_);
+    return delayed_.size();
+}
+
+std::optional<CQueuedEventChannel::Clock::time_point> CQueuedEventChannel::NextDueLocked() const {
+    if (delayed_.empty()) return std::nullopt;
+    return delayed_.begin()->first;
 }
 
 }  // namespace norvalo

@@ -135,14 +135,16 @@ struct Column {
 // Writes the page line by line; the first failed write ends the page.
 class CPageWriter {
 public:
-    explicit CPageWriter(std::FILE* file) : file_(file) {}
+    // A failure's cause goes to `error`.
+    CPageWriter(std::FILE* file, std::wstring& error) : file_(file), error_(error) {}
 
     bool Line(std::wstring text, bool end = true, bool escape = true) {
         if (end && !text.ends_with(kCrLf)) text += kCrLf;
         if (escape) text = EscapeNonAscii(text);
         const std::string bytes = ToUtf8(text);
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-            CAppLog::GetInstance().Print(L"Unable to write line to file: %s\n", SystemErrorText(errno));
+            error_ = L"Unable to write line to file: " + SystemErrorText(errno);
+            CAppLog::GetInstance().Print(L"%s\n", error_);
             return false;
         }
         return true;
@@ -177,6 +179,7 @@ public:
     }
 
     bool TableEnd() { return Line(L"\t\t</table>"); }
+    std::wstring& Error() { return error_; }
 
 private:
     static std::wstring EscapeNonAscii(const std::wstring& text) {
@@ -192,24 +195,29 @@ private:
     }
 
     std::FILE* file_;
+    std::wstring& error_;
 };
 
 // The whole style sheet as text; an empty optional after logging why it could not be read.
-std::optional<std::wstring> ReadStyleSheet(const std::wstring& path) {
+std::optional<std::wstring> ReadStyleSheet(const std::wstring& path, std::wstring& error) {
     CAppLog& log = CAppLog::GetInstance();
     if (path.empty()) {
         log.Print(L"Html header file is not defined");
+        error = L"Html header file is not defined";
         return std::nullopt;
     }
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in || std::filesystem::is_directory(std::filesystem::path(path))) {
-        log.Print(L"Could not read html header file: %s\n", SystemErrorText(in ? EISDIR : errno));
+        const std::wstring reason = SystemErrorText(in ? EISDIR : errno);
+        log.Print(L"Could not read html header file: %s\n", reason);
+        error = FormatWide(L"Could not read html header file %s: %s", path, reason);
         return std::nullopt;
     }
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) {
         log.Print(L"Could not read html header file: %s", path);
+        error = L"Could not read html header file: " + path;
         return std::nullopt;
     }
     return FromUtf8(bytes.str());
@@ -223,7 +231,7 @@ public:
     bool Write() {
         const std::wstring title = ReplaceBlanks(EscapeHtmlText(settings_.GetTitle()));
         if (!Head(title)) return false;
-        const auto styleSheet = ReadStyleSheet(settings_.GetStyleSheetFile());
+        const auto styleSheet = ReadStyleSheet(settings_.GetStyleSheetFile(), out_.Error());
         if (!styleSheet) return false;
         if (!out_.Line(*styleSheet + L"</style>\r\n</head>\r\n<body>\r\n<div id=\"tp_container\">\r\n\t<div id=\"tp_content\">",
                        true, false))
@@ -424,15 +432,21 @@ private:
 
 bool CHTMLTeamPlayFile::WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
                                      const CTeamPlaySettings& settings) {
+    std::wstring error;
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    CPageWriter out(file);
+    if (!file) {
+        SetErrorText(L"Could not create file: " + SystemErrorText(errno));
+        return false;
+    }
+    CPageWriter out(file, error);
     bool written = CResultsPage(out, teamPlay, settings).Write();
     // A full disk may only show when the buffered tail is written out.
     if (std::fclose(file) != 0 && written) {
-        CAppLog::GetInstance().Print(L"Unable to write line to file: %s\n", SystemErrorText(errno));
+        error = L"Unable to write line to file: " + SystemErrorText(errno);
+        CAppLog::GetInstance().Print(L"%s\n", error);
         written = false;
     }
+    SetErrorText(written ? std::wstring() : error);
     return written;
 }
 

@@ -1,5 +1,6 @@
 #include "teamplay/ODFTeamPlayFile.h"
 
+#include "app/AppLog.h"
 #include "app/Translator.h"
 #include "log/model/Units.h"
 #include "odf/ODFSheetName.h"
@@ -136,10 +137,13 @@ CODFTeamPlayFile::CStyleHolder::~CStyleHolder() {
 
 bool CODFTeamPlayFile::WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
                                     const CTeamPlaySettings& settings) {
-    return WritePackage(
-        path,
-        [&](CODFOutput& styles, CODFOutput& content) { return Build(styles, content, teamPlay, settings); },
-        meta_);
+    std::wstring error;
+    const bool written = WritePackage(
+        path, [&](CODFOutput& styles, CODFOutput& content) { return Build(styles, content, teamPlay, settings); },
+        meta_, &error);
+    if (!written) CAppLog::GetInstance().Print(L"%s\n", error);
+    SetErrorText(error);
+    return written;
 }
 
 bool CODFTeamPlayFile::Build(CODFOutput& stylesOut, CODFOutput& contentOut, const CTeamPlay& teamPlay,

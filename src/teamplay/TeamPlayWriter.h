@@ -3,6 +3,7 @@
 // reads the standings; the caller makes one for a single file and drops it afterwards.
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace norvalo {
 
@@ -16,6 +17,14 @@ public:
     // whole file was written.
     virtual bool WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
                               const CTeamPlaySettings& settings) = 0;
+    // Why the last WriteResults failed, in English for the application log; empty after a success.
+    const std::wstring& ErrorText() const { return errorText_; }
+
+protected:
+    void SetErrorText(std::wstring text) { errorText_ = std::move(text); }
+
+private:
+    std::wstring errorText_;
 };
 
 // The writer of a results file type (CTeamPlaySettings::kHtml or kOds).

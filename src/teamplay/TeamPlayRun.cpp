@@ -1,0 +1,379 @@
+#include "teamplay/TeamPlayRun.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+#include "app/AppLog.h"
+#include "app/Translator.h"
+#include "log/model/Enumerations.h"
+#include "log/parse/ParseThread.h"
+#include "platform/CodePage.h"
+#include "platform/EventChannel.h"
+#include "platform/FileReplace.h"
+#include "platform/LocalTime.h"
+#include "platform/SystemError.h"
+#include "platform/TempFile.h"
+#include "platform/TextCase.h"
+#include "platform/WideFormat.h"
+#include "teamplay/TeamPlaySettings.h"
+#include "teamplay/TeamPlayWriter.h"
+
+namespace norvalo {
+namespace {
+
+constexpr std::string_view kTempPrefix = "PTP";
+
+bool IsCountableGame(const CCompetition* competition) {
+    return competition && IsNetworkGame(competition->gameType) && competition->status == EndStatus::Normal;
+}
+
+std::wstring Translated(std::wstring_view text) { return TranslateText(text); }
+
+std::wstring WidePath(const std::filesystem::path& path) { return FromUtf8(path.string()); }
+
+}  // namespace
+
+CTeamPlayRun::CTeamPlayRun(CParseThread& parse, CTeamPlaySettings& settings, IEventChannel& channel,
+                           ITeamPlayView& view)
+    : parse_(parse),
+      settings_(settings),
+      channel_(channel),
+      view_(view),
+      teamPlay_(&settings),
+      uploader_(&settings.GetServer()),
+      screenShots_(channel) {
+    uploader_.AddListener(this);
+}
+
+CTeamPlayRun::~CTeamPlayRun() {
+    *alive_ = false;
+    // After this no uploader event reaches the run, not even from the uploader's destructor.
+    uploader_.RemoveListener(this);
+}
+
+void CTeamPlayRun::SetScreenShotCapture(CDelayedScreenShot::Capture capture) {
+    screenShots_.SetCapture(std::move(capture));
+}
+
+bool CTeamPlayRun::IsParsing() const { return parse_.IsRunning() || fullParseBusy_; }
+
+// --- starting ------------------------------------------------------------------------------------
+
+bool CTeamPlayRun::Refuse(const std::wstring& text, bool asError) {
+    if (asError)
+        view_.ShowError(text);
+    else
+        view_.ShowWarning(text);
+    view_.ShowSettingsTab();
+    return false;
+}
+
+bool CTeamPlayRun::CheckSettings() {
+    const std::wstring& styleSheet = settings_.GetStyleSheetFile();
+    std::error_code ignored;
+    if (styleSheet.empty() || !std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(styleSheet)), ignored))
+        return Refuse(FormatWide(L"%s!!!\n%s.", Translated(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
+                                 styleSheet));
+
+    if (!settings_.IsPublicCompetition()) {
+        const auto& names = settings_.GetTeamNames();
+        if (names.empty())
+            return Refuse(FormatWide(L"%s!!!\n%s.", Translated(L"Yhtään tiimiä ei ole määritetty"),
+                                     Translated(L"Määrittele vähintään yksi tiimi tiimipelin asetukset välilehdellä")));
+        std::set<std::wstring> seen;
+        for (const std::wstring& name : names)
+            if (!seen.insert(ToLower(Trim(name))).second)
+                return Refuse(
+                    FormatWide(L"%s: %s!!!", Translated(L"Määritetty tiimi esiintyy jo tiimilistassa"), name));
+    }
+
+    if (settings_.GetCountByPosition() && settings_.GetPlacingPoints().empty())
+        return Refuse(FormatWide(L"%s!!!\n%s.", Translated(L"Sijoitusten pisteitä ei ole määritetty"),
+                                 Translated(L"Määrittele pisteet tiimipelin asetukset välilehdellä")),
+                      true);
+
+    if (settings_.IsInternalCompetition() && settings_.GetTeamNames().size() >= 2) {
+        const std::wstring question = FormatWide(
+            L"%s!!!\n%s.\n\n%s?",
+            Translated(L"Aloitat tiimin sisäisen kilpailun mutta enemmän kui yksi tiimi on määritetty"),
+            Translated(L"Vain ensimmäinen tiimi listassa huomioidaan"), Translated(L"Haluatko jatkaa"));
+        if (!view_.AskYesNo(question)) {
+            view_.ShowSettingsTab();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CTeamPlayRun::StartTeamPlay() {
+    if (IsRunning()) return false;
+    if (IsParsing()) {
+        view_.ShowWarning(FormatWide(L"%s!!!\n%s.",
+                                     Translated(L"Tiimipeliä ei voi käynnistää koska Selmikko login parsinta kesken"),
+                                     Translated(L"Odota kunnes logi on parsittu ja yritä uudelleen")));
+        return false;
+    }
+    if (!CheckSettings()) return false;
+
+    view_.ClearStandings();
+    view_.SetGamesTreeTeamPlayMode(true);
+    view_.ShowStandingsTab();
+    settings_.GetScreenShot().Activate();
+
+    teamPlay_.Clear();
+    counted_.clear();
+    teamPlay_.SetSettings(&settings_);
+    teamPlay_.SetRunning(true);
+    teamPlay_.NotifyStarted();
+
+    view_.EnableRecount(true);
+    view_.EnableSaveResults(true);
+
+    // An empty standings page goes out at once.
+    SaveAndUpload(settings_.GetSave(), settings_.GetUpload());
+    if (startingFromEntry_) return true;
+
+    // The game in progress joins the team play when its results are still to come.
+    parse_.StartTeamPlay(teamPlay_.GetTitle());
+    if (parse_.IsTeamPlayMarked()) view_.AddGame(parse_.CurrentCompetition());
+    return true;
+}
+
+bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
+    if (!competition || IsRunning()) return false;
+    std::vector<CCompetition*> collected;
+    CCompetition* pending = nullptr;  // a network game whose results are still to come
+    bool full = false;
+    bool reached = false;
+    for (const auto& game : parse_.Games().Games()) {
+        if (full) break;
+        if (!reached && game.get() != competition->game) continue;
+        for (CCompetition* candidate : game->competitions.Items()) {
+            if (!reached && candidate != competition) continue;
+            reached = true;
+            if (!IsNetworkGame(candidate->gameType)) continue;
+            // The game the parse still has open is counted when it completes, like any later game.
+            if (candidate->status == EndStatus::Normal && candidate != parse_.CurrentCompetition()) {
+                collected.push_back(candidate);
+                if (count != 0 && collected.size() == count) {
+                    full = true;
+                    pending = nullptr;
+                    break;
+                }
+            } else {
+                pending = candidate;
+            }
+        }
+    }
+    if (collected.empty() && !pending) {
+        view_.ShowWarning(Translated(L"Yhtään tiimipeliin sopivaa kilpailua ei löytynyt"));
+        return false;
+    }
+
+    startingFromEntry_ = true;
+    if (!StartTeamPlay()) {
+        startingFromEntry_ = false;
+        return false;
+    }
+    teamPlay_.Clear();
+    counted_.clear();
+    for (CCompetition* game : collected) {
+        view_.AddGame(game);
+        if (game == collected.back())
+            OnGameCompleted(game);  // the after-game actions once, without a screenshot
+        else
+            CountGames({game});
+    }
+    if (pending) view_.AddGame(pending);
+    startingFromEntry_ = false;
+    return true;
+}
+
+// --- counting ------------------------------------------------------------------------------------
+
+bool CTeamPlayRun::IsCounted(const CCompetition* competition) const { return counted_.contains(competition); }
+
+void CTeamPlayRun::CountGames(const std::vector<CCompetition*>& competitions) {
+    for (CCompetition* competition : competitions) {
+        teamPlay_.AddCompetition(competition);
+        counted_.insert(competition);
+    }
+}
+
+void CTeamPlayRun::Recount() {
+    if (!IsRunning() || !CheckSettings()) return;
+    const std::vector<CCompetition*> games = teamPlay_.Competitions().Items();
+    teamPlay_.Clear();
+    counted_.clear();
+    if (games.empty()) {
+        view_.RefreshStandings();
+        return;
+    }
+    CountGames({games.begin(), games.end() - 1});
+    OnGameCompleted(games.back());
+}
+
+void CTeamPlayRun::OnGameCompleted(CCompetition* competition) {
+    if (IsParsing() || !IsRunning() || !IsCountableGame(competition)) return;
+    // A game reaches the run once however its completion was reported.
+    if (IsCounted(competition)) return;
+    if (!startingFromEntry_ && settings_.GetTakeScreenShot()) screenShots_.Request(settings_.GetScreenShot());
+    CountGames({competition});
+    view_.RefreshStandings();
+    SaveAndUpload(settings_.GetSave() && settings_.GetSaveFrequent(),
+                  settings_.GetUpload() && settings_.GetUploadFrequent());
+}
+
+// --- results file and upload ----------------------------------------------------------------------
+
+std::filesystem::path CTeamPlayRun::ResultsTarget(const std::wstring& targetFile, unsigned fileType) {
+    if (targetFile.empty()) return {};
+    std::filesystem::path target(ToUtf8(targetFile));
+    if (fileType == CTeamPlaySettings::kOds) return target.replace_extension("ods");
+    const std::wstring extension = ToLower(FromUtf8(target.extension().string()));
+    if (extension != L".html" && extension != L".htm") target.replace_extension("html");
+    return target;
+}
+
+void CTeamPlayRun::ReportWriteFailure(const std::wstring& destination, const std::wstring& cause) {
+    CAppLog::GetInstance().PrintError(L"Could not write teamplay results file %s: %s\n", destination, cause);
+    view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)", Translated(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
+                                         destination, cause));
+}
+
+std::filesystem::path CTeamPlayRun::WriteTemporaryResults(unsigned fileType, const std::wstring& destination) {
+    std::error_code error;
+    CTempFileGuard file(CreatePrivateTempFile(kTempPrefix, ".tmp", "", error));
+    if (file.Path().empty()) {
+        ReportWriteFailure(destination, L"Could not create a temporary file: " + SystemErrorText(error.value()));
+        return {};
+    }
+    const auto writer = CreateTeamPlayWriter(fileType);
+    if (!writer->WriteResults(file.Path(), teamPlay_, settings_)) {
+        // A page cut short must not replace the good one, here or on the server.
+        ReportWriteFailure(destination, writer->ErrorText());
+        return {};
+    }
+    return file.Release();
+}
+
+void CTeamPlayRun::ReplaceTarget(const std::filesystem::path& written, const std::filesystem::path& target) {
+    if (target.empty()) {
+        CAppLog::GetInstance().Print(L"Teamplay results file is not defined");
+        return;
+    }
+    std::error_code error;
+    if (!ReplaceFileWithCopy(target, written, error)) {
+        const std::wstring reason = SystemErrorText(error.value());
+        CAppLog::GetInstance().Print(L"Could not copy teamplay file: %s\n", reason);
+        view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)", Translated(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
+                                             WidePath(target), reason));
+        return;
+    }
+    view_.OnResultsFileSaved(target);
+}
+
+void CTeamPlayRun::HandToUploader(const std::filesystem::path& file) {
+    // Files written while a transfer runs wait in the uploader's queue and go in order.
+    if (!uploader_.Enqueue(file, true)) {
+        CAppLog::GetInstance().Print(L"Could not hand teamplay results file to the uploader\n");
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+}
+
+void CTeamPlayRun::SaveAndUpload(bool save, bool upload) {
+    if (!save && !upload) return;
+    const unsigned saveType = settings_.GetSaveFileType();
+    const unsigned uploadType = settings_.GetUploadFileType();
+    std::filesystem::path reusable;  // the saved file, when it is also the one to upload
+    if (save) {
+        const std::filesystem::path target = ResultsTarget(settings_.GetTargetFile(), saveType);
+        const std::wstring destination = target.empty() ? settings_.GetTargetFile() : WidePath(target);
+        CTempFileGuard written(WriteTemporaryResults(saveType, destination));
+        if (!written.Path().empty()) {
+            ReplaceTarget(written.Path(), target);
+            if (upload && uploadType == saveType) reusable = written.Release();
+        } else if (uploadType == saveType) {
+            upload = false;  // the upload would be the same broken file
+        }
+    }
+    if (upload) {
+        const std::filesystem::path file =
+            reusable.empty() ? WriteTemporaryResults(uploadType, settings_.GetServer().GetFileName()) : reusable;
+        if (!file.empty()) HandToUploader(file);
+    }
+}
+
+// --- stopping -------------------------------------------------------------------------------------
+
+void CTeamPlayRun::StopTeamPlay() {
+    if (!IsRunning()) return;
+    teamPlay_.SetRunning(false);
+    teamPlay_.NotifyEnded();
+    settings_.GetScreenShot().Deactivate();
+    view_.SetGamesTreeTeamPlayMode(false);
+    view_.ShowStandingsTab();
+    view_.EnableRecount(false);
+
+    // Older standings still waiting or on their way are of no use now: the final file follows.
+    if (uploader_.IsBusy()) {
+        uploader_.Abort();
+        uploader_.WaitUntilIdle();
+    }
+    SaveAndUpload(settings_.GetSave() && !settings_.GetSaveFrequent(),
+                  settings_.GetUpload() && !settings_.GetUploadFrequent());
+
+    std::optional<DateTime> endTime;
+    if (teamPlay_.EndTime()) endTime = DateTime::FromSerialSeconds(*teamPlay_.EndTime());
+    parse_.EndTeamPlay(endTime);
+}
+
+void CTeamPlayRun::DropTeamPlay() {
+    const bool wasRunning = IsRunning();
+    teamPlay_.SetRunning(false);
+    if (wasRunning) teamPlay_.NotifyEnded();
+    teamPlay_.Clear();
+    counted_.clear();
+    settings_.GetScreenShot().Deactivate();
+    view_.SetGamesTreeTeamPlayMode(false);
+    view_.ClearStandings();
+    view_.ShowStandingsTab();
+    view_.EnableRecount(false);
+}
+
+// --- events ---------------------------------------------------------------------------------------
+
+void CTeamPlayRun::OnLogCleared(bool /*fromWorker*/) { DropTeamPlay(); }
+
+void CTeamPlayRun::OnParseStarted(bool /*fromWorker*/) { fullParseBusy_ = true; }
+
+void CTeamPlayRun::OnParseFinished(bool /*failed*/, bool /*fromWorker*/) { fullParseBusy_ = false; }
+
+void CTeamPlayRun::OnCompetitionCompleted(CCompetition* competition, bool fromWorker) {
+    // Games a full parse replays are history, not games of this evening.
+    if (fromWorker) return;
+    OnGameCompleted(competition);
+}
+
+void CTeamPlayRun::OnUploadStarted(const CServerSettings& /*settings*/) {
+    channel_.Post([this, alive = alive_] {
+        if (*alive) UploadStartedOnUiThread();
+    });
+}
+
+void CTeamPlayRun::OnUploadFinished(const CServerSettings& /*settings*/, bool success) {
+    // The uploader's error text belongs to this transfer only until the next one starts.
+    channel_.Post([this, alive = alive_, success, errorText = success ? std::wstring() : uploader_.GetErrorText()] {
+        if (*alive) UploadFinishedOnUiThread(success, errorText);
+    });
+}
+
+void CTeamPlayRun::UploadStartedOnUiThread() { view_.OnUploadStarted(); }
+
+void CTeamPlayRun::UploadFinishedOnUiThread(bool success, const std::wstring& errorText) {
+    if (IsRunning()) view_.OnUploadFinished(success, errorText);
+}
+
+}  // namespace norvalo
