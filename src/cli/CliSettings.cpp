@@ -5,6 +5,7 @@
 #include "app/AppSettingsException.h"
 #include "app/SettingsLocation.h"
 #include "log/model/Units.h"
+#include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
 
 namespace norvalo {
@@ -43,6 +44,11 @@ std::unique_ptr<CCliSettings> LoadCliSettings(const std::filesystem::path& file,
         return nullptr;
     }
     return loaded;
+}
+
+void SeedCatalogs(CParseThread& run, const CCliSettings& settings) {
+    for (const auto& lake : settings.lakes.Entries()) run.Lakes().FindOrAdd(lake->name, true);
+    for (const auto& fish : settings.fishes.Entries()) run.Fishes().FindOrAdd(fish->logName, fish->title, true);
 }
 
 }  // namespace norvalo

@@ -38,6 +38,12 @@ struct CCliSettings {
     CFishCollection fishes;
 };
 
+class CParseThread;
+
+// Gives a parse run the settings' lake and species catalogs before its first run, as the desktop
+// program does, so the records name lakes and species by their catalog titles.
+void SeedCatalogs(CParseThread& run, const CCliSettings& settings);
+
 // Loads `file` (the program's own settings file when empty). A file that does not load is
 // reported on `err` with the user's message text; the result is then empty.
 std::unique_ptr<CCliSettings> LoadCliSettings(const std::filesystem::path& file, std::ostream& err);

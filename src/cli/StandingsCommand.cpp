@@ -100,8 +100,7 @@ public:
         settings_ = LoadCliSettings(args.settings, err);
         if (!settings_) return false;
         run_ = std::make_unique<CParseThread>(channel_);
-        for (const auto& lake : settings_->lakes.Entries()) run_->Lakes().FindOrAdd(lake->name, true);
-        for (const auto& fish : settings_->fishes.Entries()) run_->Fishes().FindOrAdd(fish->logName, fish->title, true);
+        SeedCatalogs(*run_, *settings_);
         if (!RunToEnd(*run_, channel_, args.log, args.safe)) {
             err << "Parsing failed: " << ToUtf8(run_->ErrorText());
             if (run_->ErrorLineNumber() >= 1) err << " (Rivi " << run_->ErrorLineNumber() << ")";

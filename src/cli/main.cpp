@@ -8,6 +8,7 @@
 #include "cli/ScreenShotCommand.h"
 #include "cli/SettingsCommand.h"
 #include "cli/StandingsCommand.h"
+#include "cli/TeamPlayCommand.h"
 #include "cli/UploadCommand.h"
 
 namespace {
@@ -24,6 +25,9 @@ constexpr const char* kUsage =
     "                                     count the log's finished network games as a team play\n"
     "  export --settings FILE (--html OUT | --ods OUT) [--safe] [--first N] [--count K] LOG\n"
     "                                     write the team play's results file\n"
+    "  teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG\n"
+    "                                     run a team play: follow the log, count each network game,\n"
+    "                                     write and upload the results; Ctrl-C stops it\n"
     "  upload [--settings FILE] LOCALFILE upload a file to the team play's FTP server\n"
     "  ftp-test [--settings FILE]         test the connection to the team play's FTP server\n"
     "\n"
@@ -51,6 +55,8 @@ int main(int argc, char** argv) {
             status = norvalo::RunStandingsCommand(args, std::cout, std::cerr);
         else if (command == "export")
             status = norvalo::RunExportCommand(args, std::cout, std::cerr);
+        else if (command == "teamplay")
+            status = norvalo::RunTeamPlayCommand(args, std::cin, std::cout, std::cerr);
         else if (command == "upload" || command == "ftp-test")
             status = norvalo::RunUploadCommand(command, args, std::cout, std::cerr);
         else

@@ -1,0 +1,397 @@
+// A league evening on a dedicated host: norvalo-cli teamplay follows a log that the "game" writes
+// game by game, in bursts, with joins, leaves, aborted games and practice in between, against a
+// real FTP server, and is stopped with a real signal. After every game the results file on disk
+// and on the server must be the page of the same games counted from scratch.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "app/AppSettings.h"
+#include "cli/StandingsCommand.h"
+#include "cli/TeamPlayCommand.h"
+#include "platform/ProgramPaths.h"
+#include "log/watch/WatchSupport.h"
+#include "support/ChildProcess.h"
+#include "support/FtpServer.h"
+#include "support/PlaylogBuilder.h"
+#include "support/SourceTree.h"
+#include "support/TempFolder.h"
+#include "teamplay/TeamPlaySettings.h"
+
+namespace norvalo {
+namespace {
+
+using namespace std::chrono_literals;
+using test::AppendInOneWrite;
+using test::ChildProcess;
+using test::FtpServer;
+using test::PlaylogBuilder;
+using test::ReadFile;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+constexpr const char* kTitle = "Liigailta";
+
+// One finished two-player network game between clans ICE and OWL, as the game writes it.
+std::string NetworkGame(const std::string& lake, const char* winner, int winnerGrams, const char* loser,
+                        int loserGrams, const std::string& clock) {
+    PlaylogBuilder log;
+    log.Network(20, lake, "01.03.2011 " + clock);
+    log.ResultsHeader();
+    log.Result(1, winner, winnerGrams, true);
+    log.Result(2, loser, loserGrams);
+    log.OwnFish();
+    log.Species("ahven", 3, winnerGrams, winnerGrams / 2);
+    const auto untagged = [](std::string name) { return name.substr(name.find(']') + 1); };
+    log.Header(untagged(loser));
+    log.Species("kiiski", 4, loserGrams, loserGrams / 4);
+    log.BiggestFishHeader();
+    log.BiggestFish(untagged(winner), "ahven", winnerGrams / 2);
+    return log.Text();
+}
+
+// Everything the game writes between two counted games that must not count.
+std::string Interlude(int round) {
+    PlaylogBuilder log;
+    log.Joined("[OWL]Ville");
+    log.Network(20, "Iso lampi");  // a game that is given up
+    log.Aborted(4);
+    log.Left("[OWL]Ville");
+    if (round % 2 == 0) {
+        log.Practice();
+        log.PracticeEnded(3);
+        log.ResultsHeader();
+        log.Result(1, "Pekka", 300, true);
+        log.OwnFish();
+        log.Species("ahven", 1, 300, 300);
+        log.BiggestFishHeader();
+        log.BiggestFish("Pekka", "ahven", 300);
+    }
+    return log.Text();
+}
+
+// The pieces in which the game writes `text`: cut at a few places, some in the middle of a line.
+std::vector<std::string> Bursts(const std::string& text, int seed) {
+    std::vector<size_t> cuts{text.size() / 3 + static_cast<size_t>(seed % 7), text.size() * 2 / 3};
+    std::vector<std::string> pieces;
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        cut = std::min(cut, text.size());
+        if (cut > from) pieces.push_back(text.substr(from, cut - from));
+        from = std::max(from, cut);
+    }
+    if (from < text.size()) pieces.push_back(text.substr(from));
+    return pieces;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+class TeamPlayCommandTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(temp_);
+        ::setenv("TMPDIR", temp_.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("TMPDIR"); }
+
+    // The shipped settings with two clans, the results file beside the log and the upload to the
+    // test's server.
+    std::filesystem::path WriteSettings(bool frequent) {
+        std::string text = ReadFile(test::SourceTreePath("data/Norvalo.settings"));
+        const auto replace = [&text](const std::string& from, const std::string& to) {
+            const size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            text.replace(at, from.size(), to);
+        };
+        replace("<teamnames/>", "<teamnames><teamname>ICE</teamname><teamname>OWL</teamname></teamnames>");
+        replace("./data/teamlaystyles.css", test::SourceTreePath("data/data/teamlaystyles.css").string());
+        const auto file = folder_.Write("league.settings", text);
+
+        // Stored paths are relative to the program's folder: the program's, not this test's.
+        OverrideProgramFolder(std::filesystem::path(NORVALO_CLI_PROGRAM).parent_path());
+        CAppSettings settings(file);
+        CLakeCollection lakes;
+        CFishCollection fishes;
+        settings.Load(lakes, fishes);
+        CTeamPlaySettings& teamPlay = settings.GetTeamPlaySettings();
+        teamPlay.SetTitle(FromUtf8(kTitle));
+        teamPlay.SetSave(true);
+        teamPlay.SetSaveFrequent(frequent);
+        teamPlay.SetTargetFile(FromUtf8((folder_.Path() / "site" / "tilanne.txt").string()));
+        teamPlay.SetUpload(true);
+        teamPlay.SetUploadFrequent(frequent);
+        teamPlay.GetServer().CopyFrom(server_.Settings(L"/liiga", L"tilanne.html"));
+        EXPECT_TRUE(settings.Save(lakes, fishes));
+        OverrideProgramFolder({});
+        std::filesystem::create_directories(folder_.Path() / "site");
+        return file;
+    }
+
+    std::unique_ptr<ChildProcess> StartCommand(const std::filesystem::path& settings) {
+        auto child = std::make_unique<ChildProcess>(
+            NORVALO_CLI_PROGRAM,
+            std::vector<std::string>{NORVALO_CLI_PROGRAM, "teamplay", "--settings", settings.string(), LogPath().string()},
+            std::vector<std::string>{}, -1, folder_.Path() / "out.txt", folder_.Path() / "err.txt");
+        EXPECT_TRUE(child->IsRunning());
+        return child;
+    }
+
+    // The results page of the log's finished network games from the `first`-th on, counted from
+    // scratch by the export command.
+    std::string PageCountedFromScratch(const std::filesystem::path& settings, size_t first) {
+        const auto page = folder_.Path() / "scratch.html";
+        std::ostringstream out;
+        std::ostringstream err;
+        OverrideProgramFolder(std::filesystem::path(NORVALO_CLI_PROGRAM).parent_path());
+        const int status = RunExportCommand(
+            {"--settings", settings.string(), "--html", page.string(), "--first", std::to_string(first), LogPath().string()},
+            out, err);
+        OverrideProgramFolder({});
+        EXPECT_EQ(status, 0) << err.str() << ReadFile(LogPath());
+        return ReadFile(page);
+    }
+
+    std::filesystem::path LogPath() const { return folder_.Path() / "playlog.txt"; }
+    std::filesystem::path Target() const { return folder_.Path() / "site" / "tilanne.html"; }
+    std::filesystem::path Uploaded() const { return server_.Home() / "liiga" / "tilanne.html"; }
+    std::string Out() const { return ReadFile(folder_.Path() / "out.txt"); }
+    std::string Err() const { return ReadFile(folder_.Path() / "err.txt"); }
+    static std::string GamesPlayed(size_t games) { return "Pelej&#xE4;&nbsp;pelattu:&nbsp;" + std::to_string(games); }
+
+    test::TempFolder folder_;
+    std::filesystem::path temp_ = folder_.Path() / "tmp";
+    FtpServer server_;
+};
+
+TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarkedOnce) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    std::string before = start.Text() + NetworkGame("Iso lampi", "[ICE]Pekka", 500, "[OWL]Matti", 300, "17:00");
+    // Tonight's first game is under way when the organiser starts the team play.
+    const std::string firstGame = NetworkGame("Kotij\xE4rvi", "[OWL]Matti", 800, "[ICE]Pekka", 700, "18:05");
+    const size_t resultsAt = firstGame.find("Competition finished");
+    before += firstGame.substr(0, resultsAt);
+    folder_.Write("playlog.txt", before);
+
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    // The empty standings go out at once.
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Uploaded()); })) << Err();
+    EXPECT_THAT(ReadFile(Target()), HasSubstr(GamesPlayed(0)));
+    ASSERT_EQ(Count(ReadFile(LogPath()), "New teamplay started [" + std::string(kTitle) + "]"), 1u)
+        << "the game under way joins the team play";
+
+    struct Game {
+        const char* winner;
+        int winnerGrams;
+        const char* loser;
+        int loserGrams;
+    };
+    const std::vector<Game> rest{{"[ICE]Pekka", 900, "[OWL]Matti", 400},
+                                 {"[OWL]Matti", 650, "[ICE]Pekka", 600},
+                                 {"[ICE]Pekka", 1200, "[OWL]Matti", 1100},
+                                 {"[OWL]Matti", 300, "[ICE]Pekka", 100}};
+    const std::vector<std::string> clocks{"18:30", "18:40", "18:50", "19:00"};
+    std::vector<std::string> pending{firstGame.substr(resultsAt)};
+    for (size_t i = 0; i < rest.size(); ++i)
+        pending.push_back(Interlude(static_cast<int>(i)) + NetworkGame("Iso lampi", rest[i].winner, rest[i].winnerGrams,
+                                                                      rest[i].loser, rest[i].loserGrams, clocks[i]));
+    // The last two games arrive in one write: both must count.
+    pending[pending.size() - 2] += pending.back();
+    pending.pop_back();
+
+    std::vector<double> latenciesMs;
+    size_t counted = 0;
+    for (size_t round = 0; round < pending.size(); ++round) {
+        const auto pieces = Bursts(pending[round], static_cast<int>(round));
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            AppendInOneWrite(LogPath(), pieces[p]);
+            if (p + 1 < pieces.size()) std::this_thread::sleep_for(std::chrono::milliseconds(40 + 30 * (p % 2)));
+        }
+        const auto written = std::chrono::steady_clock::now();
+        counted += round + 1 == pending.size() ? 2 : 1;
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(counted)) != std::string::npos; }))
+            << "game " << counted << " not written\n" << Err();
+        latenciesMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count());
+
+        const std::string expected = PageCountedFromScratch(settings, 1);
+        EXPECT_EQ(ReadFile(Target()), expected) << "after game " << counted;
+        EXPECT_TRUE(WaitFor([&] { return ReadFile(Uploaded()) == expected; })) << "server after game " << counted;
+    }
+    EXPECT_EQ(counted, 5u);
+
+    ASSERT_TRUE(child->Signal(SIGINT));
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    const std::string log = ReadFile(LogPath());
+    EXPECT_EQ(Count(log, "New teamplay started ["), 1u);
+    EXPECT_EQ(Count(log, "Teamplay ended [" + std::string(kTitle) + "] [01.03.2011 19:20:00]"), 1u)
+        << "the end marker carries the last counted game's end";
+    EXPECT_THAT(Out(), HasSubstr("Team play started: Liigailta"));
+    EXPECT_THAT(Out(), HasSubstr("Game 5 counted"));
+    EXPECT_THAT(Out(), HasSubstr("Team play stopped"));
+    // Files written after each game are not written again at the stop.
+    EXPECT_EQ(ReadFile(Target()), PageCountedFromScratch(settings, 1));
+    EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "temporary results files left behind";
+
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    std::cout << "[ figures  ] last line to results file: median " << latenciesMs[latenciesMs.size() / 2]
+              << " ms, max " << latenciesMs.back() << " ms over " << latenciesMs.size() << " writes\n";
+}
+
+// Stopped in the middle of a game by either signal: the final file is written and uploaded as at a
+// stop (the settings write only then), and the end marker names the last counted game's end.
+class TeamPlayCommandStopTest : public TeamPlayCommandTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TeamPlayCommandStopTest, TheStopWritesUploadsAndMarksTheEnd) {
+    const auto settings = WriteSettings(false);
+    PlaylogBuilder start;
+    start.SessionStart();
+    start.Network(20, "Iso lampi", "01.03.2011 18:05");  // under way at the start
+    folder_.Write("playlog.txt", start.Text());
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Target()); })) << Err();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Uploaded()); })) << Err();
+
+    std::string game = NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05");
+    AppendInOneWrite(LogPath(), game.substr(game.find("Competition finished")));
+    // Only a stop writes with these settings: wait for the count on the terminal.
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Game 1 counted") != std::string::npos; })) << Err();
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[OWL]Matti", 1, "[ICE]Pekka", 1, "18:40").substr(0, 90));
+    EXPECT_THAT(ReadFile(Target()), HasSubstr(GamesPlayed(0)));
+
+    ASSERT_TRUE(child->Signal(GetParam()));
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    EXPECT_THAT(ReadFile(Target()), HasSubstr(GamesPlayed(1)));
+    EXPECT_EQ(ReadFile(Uploaded()), ReadFile(Target()));
+    const std::string log = ReadFile(LogPath());
+    EXPECT_EQ(Count(log, "\r\nNew teamplay started [Liigailta] [01.03.2011 18:05:00]\r\n"), 1u);
+    EXPECT_EQ(Count(log, "\r\nTeamplay ended [Liigailta] [01.03.2011 18:25:00]\r\n"), 1u);
+    EXPECT_THAT(Out(), HasSubstr("Results file uploaded"));
+    EXPECT_TRUE(std::filesystem::is_empty(temp_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TeamPlayCommandStopTest, testing::Values(SIGINT, SIGTERM));
+
+// Started between competitions: no marker at the start. The next network game to start joins the
+// team play and writes the marker then, with its own start time; a stop before any such game
+// writes no end marker either.
+class TeamPlayCommandBetweenGamesTest : public TeamPlayCommandTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(TeamPlayCommandBetweenGamesTest, TheNextNetworkGameWritesTheStartMarker) {
+    const bool anotherGame = GetParam();
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    folder_.Write("playlog.txt", start.Text() + NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    EXPECT_EQ(Count(ReadFile(LogPath()), "teamplay started"), 0u);
+    if (anotherGame) {
+        AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[OWL]Matti", 800, "[ICE]Pekka", 700, "18:30"));
+        ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(1)) != std::string::npos; })) << Err();
+    }
+    ASSERT_TRUE(child->Signal(SIGINT));
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    const std::string log = ReadFile(LogPath());
+    EXPECT_EQ(Count(log, "\r\nNew teamplay started [Liigailta] [01.03.2011 18:30:00]\r\n"), anotherGame ? 1u : 0u) << log;
+    EXPECT_EQ(Count(log, "\r\nTeamplay ended [Liigailta] [01.03.2011 18:50:00]\r\n"), anotherGame ? 1u : 0u) << log;
+    EXPECT_EQ(Count(log, "teamplay started"), anotherGame ? 1u : 0u);
+    EXPECT_EQ(Count(log, "Teamplay ended"), anotherGame ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(StopBeforeOrAfterAGame, TeamPlayCommandBetweenGamesTest, testing::Bool());
+
+// From the log's N-th competition, K games: counted at once, then the evening goes on.
+TEST_F(TeamPlayCommandTest, FromEntryCountsTheChosenGamesAndFollowsOn) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    std::string text = start.Text();
+    text += NetworkGame("Iso lampi", "[ICE]Pekka", 100, "[OWL]Matti", 50, "17:00");  // competition 1
+    for (int i = 0; i < 4; ++i)  // competitions 2 to 5
+        text += NetworkGame("Iso lampi", i % 2 ? "[ICE]Pekka" : "[OWL]Matti", 900 + i, i % 2 ? "[OWL]Matti" : "[ICE]Pekka",
+                            400 + i, "18:0" + std::to_string(i));
+    folder_.Write("playlog.txt", text);
+
+    auto child = std::make_unique<ChildProcess>(
+        NORVALO_CLI_PROGRAM,
+        std::vector<std::string>{NORVALO_CLI_PROGRAM, "teamplay", "--settings", settings.string(), "--from-entry", "2",
+                                 "--count", "2", LogPath().string()},
+        std::vector<std::string>{}, -1, folder_.Path() / "out.txt", folder_.Path() / "err.txt");
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(2)) != std::string::npos; })) << Err();
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 300, "[OWL]Matti", 200, "19:00"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(3)) != std::string::npos; })) << Err();
+    ASSERT_TRUE(child->Signal(SIGINT));
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    EXPECT_EQ(Count(ReadFile(LogPath()), "teamplay started"), 0u) << "a start from an entry writes no marker";
+}
+
+struct UsageCase {
+    std::vector<std::string> args;
+    const char* message;
+};
+
+TEST(TeamPlayCommandUsage, BadArgumentsAreRefused) {
+    const std::vector<UsageCase> cases{
+        {{}, "usage:"},
+        {{"--settings", "s.settings"}, "usage:"},
+        {{"--settings", "s.settings", "--count", "2", "playlog.txt"}, "--count goes with --from-entry"},
+        {{"--settings", "s.settings", "--from-entry", "0", "playlog.txt"}, "--from-entry needs a whole number from 1"},
+        {{"--settings", "s.settings", "--from-entry", "x", "playlog.txt"}, "needs a whole number"},
+        {{"--settings", "s.settings", "--bogus", "playlog.txt"}, "unexpected argument '--bogus'"},
+        {{"--settings", "s.settings", "a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunTeamPlayCommand(c.args, in, out, err), 2) << c.message;
+        EXPECT_THAT(err.str(), HasSubstr(c.message));
+    }
+}
+
+TEST_F(TeamPlayCommandTest, ARefusedStartEndsWithStatusOne) {
+    // No teams: the start's check refuses, and says why.
+    std::string text = ReadFile(test::SourceTreePath("data/Norvalo.settings"));
+    const std::string css = "./data/teamlaystyles.css";
+    text.replace(text.find(css), css.size(), test::SourceTreePath("data/data/teamlaystyles.css").string());
+    const auto settings = folder_.Write("empty.settings", text);
+    PlaylogBuilder log;
+    log.SessionStart();
+    folder_.Write("playlog.txt", log.Text());
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), LogPath().string()}, in, out, err), 1);
+    EXPECT_THAT(err.str(), HasSubstr("Yht\xC3\xA4\xC3\xA4n tiimi\xC3\xA4 ei ole m\xC3\xA4\xC3\xA4ritetty!!!"));
+    EXPECT_THAT(out.str(), Not(HasSubstr("Team play started")));
+
+    std::ostringstream out2;
+    std::ostringstream err2;
+    EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), (folder_.Path() / "missing.txt").string()}, in,
+                                 out2, err2),
+              1);
+    EXPECT_THAT(err2.str(), HasSubstr("parsing failed"));
+}
+
+}  // namespace
+}  // namespace norvalo
