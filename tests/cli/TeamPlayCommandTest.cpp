@@ -114,7 +114,7 @@ protected:
 
     // The shipped settings with two clans, the results file beside the log and the upload to the
     // test's server.
-    std::filesystem::path WriteSettings(bool frequent) {
+    std::filesystem::path WriteSettings(bool frequent, const std::filesystem::path& styleSheet = {}) {
         std::string text = ReadFile(test::SourceTreePath("data/Norvalo.settings"));
         const auto replace = [&text](const std::string& from, const std::string& to) {
             const size_t at = text.find(from);
@@ -122,7 +122,8 @@ protected:
             text.replace(at, from.size(), to);
         };
         replace("<teamnames/>", "<teamnames><teamname>ICE</teamname><teamname>OWL</teamname></teamnames>");
-        replace("./data/teamlaystyles.css", test::SourceTreePath("data/data/teamlaystyles.css").string());
+        replace("./data/teamlaystyles.css",
+                (styleSheet.empty() ? test::SourceTreePath("data/data/teamlaystyles.css") : styleSheet).string());
         const auto file = folder_.Write("league.settings", text);
 
         // Stored paths are relative to the program's folder: the program's, not this test's.
@@ -255,6 +256,47 @@ TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarked
     std::sort(latenciesMs.begin(), latenciesMs.end());
     std::cout << "[ figures  ] last line to results file: median " << latenciesMs[latenciesMs.size() / 2]
               << " ms, max " << latenciesMs.back() << " ms over " << latenciesMs.size() << " writes\n";
+}
+
+// The style sheet disappears during the evening: the page cannot be written, so the good page
+// stays on disk and on the server, the failure is reported, and the next game after the sheet is
+// back writes and uploads again.
+TEST_F(TeamPlayCommandTest, AResultsFileThatFailsToWriteReplacesNothing) {
+    const auto styleSheet = folder_.Path() / "liiga.css";
+    std::filesystem::copy_file(test::SourceTreePath("data/data/teamlaystyles.css"), styleSheet);
+    const auto settings = WriteSettings(true, styleSheet);
+    PlaylogBuilder start;
+    start.SessionStart();
+    folder_.Write("playlog.txt", start.Text());
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(1)) != std::string::npos; })) << Err();
+    const std::string good = ReadFile(Target());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Uploaded()) == good; }));
+
+    std::filesystem::rename(styleSheet, folder_.Path() / "moved.css");
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[OWL]Matti", 800, "[ICE]Pekka", 700, "18:30"));
+    ASSERT_TRUE(WaitFor([&] { return Err().find("Tiimipelin tulostiedoston kirjoitus ep") != std::string::npos; }))
+        << Err();
+    EXPECT_THAT(Err(), HasSubstr(Target().string()));
+    EXPECT_THAT(Err(), HasSubstr("Could not read html header file"));
+    std::this_thread::sleep_for(300ms);  // an upload, if one had been started, would be done by now
+    EXPECT_EQ(ReadFile(Target()), good);
+    EXPECT_EQ(ReadFile(Uploaded()), good);
+    const auto applicationLog = std::filesystem::path(NORVALO_CLI_PROGRAM).parent_path() / "norvalo-cli.log";
+    EXPECT_THAT(ReadFile(applicationLog), HasSubstr("Could not write teamplay results file " + Target().string()));
+
+    std::filesystem::rename(folder_.Path() / "moved.css", styleSheet);
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 600, "[OWL]Matti", 500, "19:00"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(3)) != std::string::npos; })) << Err();
+    const std::string expected = PageCountedFromScratch(settings, 0);
+    EXPECT_EQ(ReadFile(Target()), expected);
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(Uploaded()) == expected; }));
+    ASSERT_TRUE(child->Signal(SIGINT));
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "a temporary results file was left behind";
 }
 
 // Stopped in the middle of a game by either signal: the final file is written and uploaded as at a
