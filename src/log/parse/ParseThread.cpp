@@ -210,6 +210,9 @@ std::wstring CParseThread::BuildTeamPlayEndMarker(const std::wstring& name, cons
 }
 
 void CParseThread::StartTeamPlay(const std::wstring& name) {
+    // A start marker read back from the log whose end marker never came (the program was closed
+    // during an evening) belongs to that old team play, not to this one.
+    teamPlayMarked_ = false;
     teamPlayName_ = name;
     teamPlayActive_ = true;
     CCompetition* competition = currentCompetition_;

@@ -205,6 +205,26 @@ TEST_F(TeamPlayWriting, StartWithoutARunningNetworkCompetitionWritesNothing) {
     EXPECT_EQ(h_.run.TeamPlayName(), L"");
 }
 
+// A team play of an earlier evening that never ended (its start marker read back, no end marker)
+// does not stand in for the new one: the new team play's first network game writes its own start
+// marker, and its end marker names the new title.
+TEST_F(TeamPlayWriting, AStartMarkerReadBackWithoutItsEndDoesNotMarkTheNewTeamPlay) {
+    log_.SessionStart();
+    log_.StartMarker("Viime viikko");
+    log_.Network(60);
+    log_.TwoPlayerResults();
+    FullRun();
+    ASSERT_TRUE(h_.run.IsTeamPlayMarked());
+    h_.run.StartTeamPlay(L"Liiga");
+    EXPECT_FALSE(h_.run.IsTeamPlayMarked());
+
+    log_.Network(30, "Iso lampi", "01.03.2011 19:00");
+    ContinueRun();
+    EXPECT_EQ(Count(File(), "New teamplay started [Liiga] [01.03.2011 19:00:00]"), 1u);
+    h_.run.EndTeamPlay(DateTime{2011, 3, 1, 20, 0, 0});
+    EXPECT_EQ(Count(File(), "Teamplay ended [Liiga] [01.03.2011 20:00:00]"), 1u);
+}
+
 // In a continue run the first network competition of an active team play gets the start marker;
 // the lines that were already in the file after its start are still read, and the next network
 // competition writes no second marker.
