@@ -1,11 +1,11 @@
 #include "cli/StandingsCommand.h"
 
-#include <charconv>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <ostream>
 
+#include "cli/CliArguments.h"
 #include "cli/CliSettings.h"
 #include "cli/StandingsJson.h"
 #include "log/parse/RunToEnd.h"
@@ -34,13 +34,6 @@ struct Arguments {
     std::filesystem::path output;
 };
 
-std::optional<size_t> ParseCount(const std::string& text) {
-    size_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 // Reads the options both commands share; `exportFile` allows --html and --ods, `json` --json.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, bool exportFile, std::ostream& err) {
     Arguments parsed;
@@ -54,7 +47,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, bo
         } else if (arg == "--settings" && hasValue) {
             parsed.settings = args[++i];
         } else if ((arg == "--first" || arg == "--count") && hasValue) {
-            const auto value = ParseCount(args[++i]);
+            const auto value = ParseWholeNumber<size_t>(args[++i]);
             if (!value) {
                 err << "norvalo-cli: " << arg << " needs a whole number, not '" << args[i] << "'\n";
                 return std::nullopt;

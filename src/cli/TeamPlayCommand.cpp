@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <ostream>
 
 #include "app/AppLog.h"
+#include "cli/CliArguments.h"
 #include "cli/CliSettings.h"
 #include "cli/StandingsJson.h"
 #include "cli/StopSignals.h"
@@ -45,13 +45,6 @@ struct Arguments {
     bool countGiven = false;
 };
 
-std::optional<unsigned> ParseNumber(const std::string& text) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    return value;
-}
-
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {
     Arguments parsed;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -62,7 +55,7 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
         } else if (arg == "--settings" && hasValue) {
             parsed.settings = args[++i];
         } else if ((arg == "--from-entry" || arg == "--count") && hasValue) {
-            const auto value = ParseNumber(args[++i]);
+            const auto value = ParseWholeNumber<unsigned>(args[++i]);
             if (!value || (arg == "--from-entry" && *value == 0)) {
                 err << kPrefix << arg << " needs a whole number" << (arg == "--from-entry" ? " from 1" : "")
                     << ", not '" << args[i] << "'\n";

@@ -26,33 +26,18 @@ CommandResult RunCommand(Command command, const std::vector<std::string>& args) 
     return {status, out.str(), err.str()};
 }
 
-// A finished two-player network game between clans ICE and OWL.
-void NetworkGame(test::PlaylogBuilder& log, const char* winner, int winnerGrams, const char* loser, int loserGrams) {
-    log.Network(30);
-    log.ResultsHeader();
-    log.Result(1, winner, winnerGrams, true);
-    log.Result(2, loser, loserGrams);
-    log.OwnFish();
-    log.Species("ahven", 3, winnerGrams, winnerGrams / 2);
-    const auto untagged = [](std::string name) { return name.substr(name.find(']') + 1); };
-    log.Header(untagged(loser));
-    log.Species("kiiski", 4, loserGrams, loserGrams / 4);
-    log.BiggestFishHeader();
-    log.BiggestFish(untagged(winner), "ahven", winnerGrams / 2);
-}
-
 class StandingsCommandTest : public ::testing::Test {
 protected:
     StandingsCommandTest() {
         test::PlaylogBuilder log;
         log.SessionStart();
-        NetworkGame(log, "[ICE]Pekka", 900, "[OWL]Matti", 400);
+        log.NetworkGameBetween("[ICE]Pekka", 900, "[OWL]Matti", 400);
         log.Network(30);  // aborted: not counted
         log.Aborted(10);
-        NetworkGame(log, "[OWL]Matti", 800, "[ICE]Pekka", 700);
+        log.NetworkGameBetween("[OWL]Matti", 800, "[ICE]Pekka", 700);
         log.Single(30);  // not a network game
         log.TwoPlayerResults();
-        NetworkGame(log, "[ICE]Pekka", 600, "[OWL]Matti", 500);
+        log.NetworkGameBetween("[ICE]Pekka", 600, "[OWL]Matti", 500);
         log.SessionEnd(180, 5);
         logPath = folder.Write("playlog.txt", log.Text()).string();
 

@@ -37,21 +37,11 @@ using ::testing::Not;
 
 constexpr const char* kTitle = "Liigailta";
 
-// One finished two-player network game between clans ICE and OWL, as the game writes it.
+// One finished two-player network game of 20 minutes between clans ICE and OWL, as the game writes it.
 std::string NetworkGame(const std::string& lake, const char* winner, int winnerGrams, const char* loser,
                         int loserGrams, const std::string& clock) {
     PlaylogBuilder log;
-    log.Network(20, lake, "01.03.2011 " + clock);
-    log.ResultsHeader();
-    log.Result(1, winner, winnerGrams, true);
-    log.Result(2, loser, loserGrams);
-    log.OwnFish();
-    log.Species("ahven", 3, winnerGrams, winnerGrams / 2);
-    const auto untagged = [](std::string name) { return name.substr(name.find(']') + 1); };
-    log.Header(untagged(loser));
-    log.Species("kiiski", 4, loserGrams, loserGrams / 4);
-    log.BiggestFishHeader();
-    log.BiggestFish(untagged(winner), "ahven", winnerGrams / 2);
+    log.NetworkGameBetween(winner, winnerGrams, loser, loserGrams, 20, lake, "01.03.2011 " + clock);
     return log.Text();
 }
 

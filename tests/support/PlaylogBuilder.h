@@ -103,6 +103,24 @@ public:
         BiggestFish("Pekka", "ahven", 500);
     }
 
+    // A finished two-player network game; the winner is the local player. Names may carry a clan
+    // tag ("[ICE]Pekka"), which the individual results and the biggest fish leave out, as the game does.
+    void NetworkGameBetween(std::string_view winner, int winnerGrams, std::string_view loser, int loserGrams,
+                            int minutes = 30, std::string_view lake = "Iso lampi",
+                            std::string_view timestamp = "01.03.2011 18:05") {
+        const auto untagged = [](std::string_view name) { return name.substr(name.find(']') + 1); };
+        Network(minutes, lake, timestamp);
+        ResultsHeader();
+        Result(1, winner, winnerGrams, true);
+        Result(2, loser, loserGrams);
+        OwnFish();
+        Species("ahven", 3, winnerGrams, winnerGrams / 2);
+        Header(untagged(loser));
+        Species("kiiski", 4, loserGrams, loserGrams / 4);
+        BiggestFishHeader();
+        BiggestFish(untagged(winner), "ahven", winnerGrams / 2);
+    }
+
     // Bytes without a line end, as the game leaves a line it is still writing.
     void Unterminated(std::string_view bytes) { text_ += bytes; }
 
