@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace norvalo {
@@ -23,6 +21,29 @@ bool WriteAll(int descriptor, std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<size_t>(written));
     }
+    return true;
+}
+
+// A source that cannot be read to its end (a folder, a read error) is an error, never an empty file.
+bool ReadAll(const std::filesystem::path& path, std::string& bytes, std::error_code& error) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = LastError();
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = LastError();
+            ::close(descriptor);
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(descriptor);
     return true;
 }
 
@@ -74,18 +95,9 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view by
 
 bool ReplaceFileWithCopy(const std::filesystem::path& target, const std::filesystem::path& source,
                          std::error_code& error, unsigned newFileMode) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        error = LastError();
-        return false;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        error = std::make_error_code(std::errc::io_error);
-        return false;
-    }
-    return ReplaceFileContent(target, bytes.str(), error, newFileMode);
+    std::string bytes;
+    if (!ReadAll(source, bytes, error)) return false;
+    return ReplaceFileContent(target, bytes, error, newFileMode);
 }
 
 }  // namespace norvalo
