@@ -35,12 +35,15 @@ size_t CQueuedEventChannel::Pump() {
 size_t CQueuedEventChannel::WaitAndPump(std::chrono::milliseconds timeout) {
     {
         std::unique_lock guard(lock_);
-        auto until = Clock::now() + timeout;
-        if (const auto due = NextDueLocked(); due && *due < until) until = *due;
-        arrived_.wait_until(guard, until, [this] {
+        const auto end = Clock::now() + timeout;
+        for (;;) {
+            const auto now = Clock::now();
             const auto due = NextDueLocked();
-            return !tasks_.empty() || (due && *due <= Clock::now());
-        });
+            if (!tasks_.empty() || (due && *due <= now) || now >= end) break;
+            // Each wake looks at the earliest due time again: a delayed task posted meanwhile by
+            // another thread may fall due before the one waited for.
+            arrived_.wait_until(guard, due && *due < end ? *due : end);
+        }
     }
     return Pump();
 }
