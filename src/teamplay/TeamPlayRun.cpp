@@ -334,6 +334,9 @@ void CTeamPlayRun::DropTeamPlay() {
     const bool wasRunning = IsRunning();
     teamPlay_.SetRunning(false);
     if (wasRunning) teamPlay_.NotifyEnded();
+    // The dropped team play's standings, waiting or on their way, do not go up after it. (A stopped
+    // team play's final file is left to finish.)
+    if (wasRunning && uploader_.IsBusy()) uploader_.Abort();
     teamPlay_.Clear();
     counted_.clear();
     settings_.GetScreenShot().Deactivate();
