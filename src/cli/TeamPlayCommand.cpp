@@ -230,7 +230,8 @@ void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, 
            std::chrono::steady_clock::now() < until)
         followed.Channel().WaitAndPump(std::chrono::milliseconds(50));
     followed.Channel().Pump();
-    if (settings.GetUpload() && !settings.GetUploadFrequent()) {
+    // The transfers that end after the stop are no longer reported on the way: say how the last went.
+    if (settings.GetUpload()) {
         if (teamPlay.Uploader().IsBusy())
             err << kPrefix << "the final upload did not finish in time\n";
         else if (teamPlay.Uploader().GetResultCode() == 0)

@@ -277,6 +277,13 @@ void CFtpUpload::Abort() {
     changed_.notify_all();
 }
 
+size_t CFtpUpload::DropQueued() {
+    std::lock_guard guard(lock_);
+    const size_t dropped = queue_.size();
+    DropQueueLocked();
+    return dropped;
+}
+
 void CFtpUpload::DropQueueLocked() {
     for (const Job& job : queue_) {
         if (!job.deleteAfterTransfer) continue;

@@ -76,6 +76,9 @@ public:
     // Ends the running transfer at its next read or progress report (result 42, "Lataus
     // peruutettu") and drops the waiting files (deleting those marked for deletion).
     void Abort();
+    // Drops the waiting files (deleting those marked for deletion) and lets the running transfer
+    // end by itself; returns how many were dropped.
+    size_t DropQueued();
     // Waits until nothing runs and nothing waits; false when the time ran out first.
     bool WaitUntilIdle(std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
 

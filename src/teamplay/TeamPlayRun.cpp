@@ -158,7 +158,6 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
                 collected.push_back(candidate);
                 if (count != 0 && collected.size() == count) {
                     full = true;
-                    pending = nullptr;
                     break;
                 }
             } else {
@@ -317,13 +316,13 @@ void CTeamPlayRun::StopTeamPlay() {
     view_.ShowStandingsTab();
     view_.EnableRecount(false);
 
-    // Older standings still waiting or on their way are of no use now: the final file follows.
-    if (uploader_.IsBusy()) {
-        uploader_.Abort();
-        uploader_.WaitUntilIdle();
-    }
+    // Standings still waiting are of no use now: newer ones follow. The transfer under way is let
+    // end: cut off, it would leave half a page on the server, or land after the final one. When the
+    // files went up after each game, a dropped file held newer standings than the server will get,
+    // so the final file goes up then too.
+    const bool droppedNewer = uploader_.DropQueued() > 0;
     SaveAndUpload(settings_.GetSave() && !settings_.GetSaveFrequent(),
-                  settings_.GetUpload() && !settings_.GetUploadFrequent());
+                  settings_.GetUpload() && (!settings_.GetUploadFrequent() || droppedNewer));
 
     std::optional<DateTime> endTime;
     if (teamPlay_.EndTime()) endTime = DateTime::FromSerialSeconds(*teamPlay_.EndTime());
@@ -334,9 +333,10 @@ void CTeamPlayRun::DropTeamPlay() {
     const bool wasRunning = IsRunning();
     teamPlay_.SetRunning(false);
     if (wasRunning) teamPlay_.NotifyEnded();
-    // The dropped team play's standings, waiting or on their way, do not go up after it. (A stopped
-    // team play's final file is left to finish.)
-    if (wasRunning && uploader_.IsBusy()) uploader_.Abort();
+    // The dropped team play's waiting standings do not go up after it. A transfer under way ends by
+    // itself: cut off, it would leave half a page on the server. (A stopped team play's final file
+    // is left to go up.)
+    if (wasRunning) uploader_.DropQueued();
     teamPlay_.Clear();
     counted_.clear();
     settings_.GetScreenShot().Deactivate();

@@ -81,7 +81,8 @@ public:
     void OnGameCompleted(CCompetition* competition);
     // Writes the results file and/or uploads it.
     void SaveAndUpload(bool save, bool upload);
-    // Ends the team play: the final file, its upload and the end marker.
+    // Ends the team play: files still waiting for upload are dropped, the final file written and
+    // uploaded, the end marker appended. Never waits for a transfer.
     void StopTeamPlay();
     // The log's records are gone: the team play ends without any output.
     void DropTeamPlay();

@@ -212,22 +212,13 @@ TEST_F(TeamPlayRunUploadTest, GamesCompletedDuringASlowUploadWaitTheirTurnAndThe
                                                       "finished ok"}));
 }
 
-// The waiting files are old standings: a stop deletes them and ends the running transfer, then
-// sends the final file where the settings ask for one (not when the files went up after each game).
-// The ended transfer's bytes may already be on their way, so what the server makes of it is not
-// looked at; the transfers the uploader started are.
-TEST_F(TeamPlayRunUploadTest, AStopDeletesTheWaitingFilesAndEndsTheRunningTransfer) {
-    const struct {
-        const char* name;
-        bool frequentAtStop;
-        std::vector<std::string> uploads;
-    } cases[] = {
-        // The organiser turned the uploads after each game off: the stop sends the final standings.
-        {"final file due", false, {"started", "started"}},
-        {"uploads after each game", true, {"started"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+// The waiting files are old standings: a stop deletes them, lets the transfer under way end (cut
+// off, it would leave half a page on the server, or land after the final one) and then sends the
+// final standings, also when the files went up after each game, since the newest of those was among
+// the deleted ones. The server ends with the final standings whole.
+TEST_F(TeamPlayRunUploadTest, AStopDropsTheWaitingFilesLetsTheRunningTransferEndAndSendsTheFinalStandings) {
+    for (const bool frequentAtStop : {false, true}) {
+        SCOPED_TRACE(frequentAtStop ? "uploads after each game" : "final file due");
         FtpServer server(Slow());
         LargePages();
         UploadTo(server, true);
@@ -244,25 +235,26 @@ TEST_F(TeamPlayRunUploadTest, AStopDeletesTheWaitingFilesAndEndsTheRunningTransf
         ASSERT_EQ(run.QueuedUploads(), 2u);
         ASSERT_EQ(TempFiles().size(), 3u);
 
-        settings.SetUploadFrequent(c.frequentAtStop);
+        settings.SetUploadFrequent(frequentAtStop);
+        const auto stopped = std::chrono::steady_clock::now();
         run.StopTeamPlay();
-        EXPECT_EQ(run.QueuedUploads(), 0u);
-        EXPECT_EQ(TempFiles().size(), c.frequentAtStop ? 0u : 1u) << "at most the final file, going up";
+        EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(1)) << "the stop waits for no transfer";
+        EXPECT_EQ(run.QueuedUploads(), 1u) << "only the final file waits";
+        EXPECT_EQ(TempFiles().size(), 2u) << "the file going up and the final one";
         Settle();
         EXPECT_THAT(TempFiles(), IsEmpty());
-        EXPECT_EQ(view.uploads, c.uploads);
-        EXPECT_THAT(appLog.Text(), HasSubstr("Error 42 uploading file"));
-        if (!c.frequentAtStop) {
-            // The final page went up whole.
-            const std::string final = FreshCount({0, 1}, CTeamPlaySettings::kHtml);
-            EXPECT_THAT(server.Log(), HasSubstr("completed=1 bytes=" + std::to_string(final.size())));
-            EXPECT_THAT(appLog.Text(), HasSubstr("File successfully uploaded"));
-        }
+        // The transfers' ends after the stop are not forwarded; their starts are.
+        EXPECT_EQ(view.uploads, (std::vector<std::string>{"started", "started"}));
+        EXPECT_THAT(appLog.Text(), testing::Not(HasSubstr("Error 42")));
+        const std::string final = FreshCount({0, 1}, CTeamPlaySettings::kHtml);
+        EXPECT_EQ(ReadFile(OnServer(server)), final);
+        EXPECT_EQ(StoredSizes(server), (std::vector<size_t>{FreshCount({}, CTeamPlaySettings::kHtml).size(), final.size()}))
+            << "the empty standings, then the final ones: nothing cut off, nothing stale after them";
     }
 }
 
 // The log's records went (a new full parse): the team play ends without output, and the standings
-// still waiting for their turn do not go up after it either.
+// still waiting for their turn do not go up after it either; the transfer under way ends whole.
 TEST_F(TeamPlayRunUploadTest, ADroppedTeamPlaySendsNoneOfItsWaitingFiles) {
     FtpServer server(Slow());
     LargePages();
