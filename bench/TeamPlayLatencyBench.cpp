@@ -92,10 +92,11 @@ void Report(const char* label, std::vector<Sample> samples) {
         std::sort(values.begin(), values.end());
         return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
     };
-    std::printf("%-22s last line -> file replaced: min %6.1f  median %6.1f  max %6.1f ms;"
-                "  own work: median %5.1f  max %5.1f ms\n",
-                label, quantile(&Sample::totalMs, 0), quantile(&Sample::totalMs, 0.5), quantile(&Sample::totalMs, 1),
-                quantile(&Sample::workMs, 0.5), quantile(&Sample::workMs, 1));
+    std::printf(
+        "%-22s last line -> file replaced: min %6.1f  median %6.1f  max %6.1f ms;"
+        "  own work: median %5.1f  max %5.1f ms\n",
+        label, quantile(&Sample::totalMs, 0), quantile(&Sample::totalMs, 0.5), quantile(&Sample::totalMs, 1),
+        quantile(&Sample::workMs, 0.5), quantile(&Sample::workMs, 1));
 }
 
 }  // namespace
@@ -106,9 +107,12 @@ int main(int argc, char** argv) {
     fs::path folder = fs::temp_directory_path() / "norvalo-teamplay-latency-bench";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
-        if (option == "--games") gameCount = std::max(2, std::atoi(argv[i + 1]));
-        else if (option == "--poll-ms") pollMs = std::max(1, std::atoi(argv[i + 1]));
-        else if (option == "--folder") folder = argv[i + 1];
+        if (option == "--games")
+            gameCount = std::max(2, std::atoi(argv[i + 1]));
+        else if (option == "--poll-ms")
+            pollMs = std::max(1, std::atoi(argv[i + 1]));
+        else if (option == "--folder")
+            folder = argv[i + 1];
     }
     fs::remove_all(folder);
     fs::create_directories(folder);

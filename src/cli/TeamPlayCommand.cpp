@@ -119,7 +119,8 @@ public:
 
     void RefreshStandings() override {
         if (!teamPlay_) return;
-        out_ << "Game " << teamPlay_->Competitions().size() << " counted\n" << StandingsToText(*teamPlay_) << std::flush;
+        out_ << "Game " << teamPlay_->Competitions().size() << " counted\n"
+             << StandingsToText(*teamPlay_) << std::flush;
     }
     void OnResultsFileSaved(const std::filesystem::path& target) override {
         out_ << "Results file written: " << target.string() << "\n" << std::flush;
@@ -166,8 +167,7 @@ private:
 // The parse run, the log's tracking and the team play, wired as the desktop program wires them.
 class CFollowedTeamPlay {
 public:
-    CFollowedTeamPlay(CQueuedEventChannel& channel, CCliSettings& settings, const Arguments& args,
-                      ITeamPlayView& view)
+    CFollowedTeamPlay(CQueuedEventChannel& channel, CCliSettings& settings, const Arguments& args, ITeamPlayView& view)
         : channel_(channel),
           run_(channel_),
           parseEvents_(run_, channel_),
@@ -221,8 +221,7 @@ private:
 };
 
 // Lets the last upload and a screenshot still waiting for its delay finish before the program ends.
-void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, std::ostream& out,
-                std::ostream& err) {
+void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, std::ostream& out, std::ostream& err) {
     CTeamPlayRun& teamPlay = followed.TeamPlay();
     const auto uploadLimit = std::chrono::seconds(2 * settings.GetServer().GetTimeout() + 5);
     const auto until = std::chrono::steady_clock::now() + uploadLimit;
@@ -243,8 +242,7 @@ void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, 
 
 }  // namespace
 
-int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                       std::ostream& err) {
+int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     const auto parsed = ParseArguments(args, err);
     if (!parsed) {
         err << kUsage;

@@ -1,6 +1,5 @@
 #include "teamplay/TeamPlayRun.h"
 
-#include <algorithm>
 #include <system_error>
 #include <utility>
 
@@ -27,8 +26,6 @@ constexpr std::string_view kTempPrefix = "PTP";
 bool IsCountableGame(const CCompetition* competition) {
     return competition && IsNetworkGame(competition->gameType) && competition->status == EndStatus::Normal;
 }
-
-std::wstring Translated(std::wstring_view text) { return TranslateText(text); }
 
 std::wstring WidePath(const std::filesystem::path& path) { return FromUtf8(path.string()); }
 
@@ -73,31 +70,32 @@ bool CTeamPlayRun::CheckSettings() {
     const std::wstring& styleSheet = settings_.GetStyleSheetFile();
     std::error_code ignored;
     if (styleSheet.empty() || !std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(styleSheet)), ignored))
-        return Refuse(FormatWide(L"%s!!!\n%s.", Translated(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
+        return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
                                  styleSheet));
 
     if (!settings_.IsPublicCompetition()) {
         const auto& names = settings_.GetTeamNames();
         if (names.empty())
-            return Refuse(FormatWide(L"%s!!!\n%s.", Translated(L"Yhtään tiimiä ei ole määritetty"),
-                                     Translated(L"Määrittele vähintään yksi tiimi tiimipelin asetukset välilehdellä")));
+            return Refuse(
+                FormatWide(L"%s!!!\n%s.", TranslateText(L"Yhtään tiimiä ei ole määritetty"),
+                           TranslateText(L"Määrittele vähintään yksi tiimi tiimipelin asetukset välilehdellä")));
         std::set<std::wstring> seen;
         for (const std::wstring& name : names)
             if (!seen.insert(ToLower(Trim(name))).second)
                 return Refuse(
-                    FormatWide(L"%s: %s!!!", Translated(L"Määritetty tiimi esiintyy jo tiimilistassa"), name));
+                    FormatWide(L"%s: %s!!!", TranslateText(L"Määritetty tiimi esiintyy jo tiimilistassa"), name));
     }
 
     if (settings_.GetCountByPosition() && settings_.GetPlacingPoints().empty())
-        return Refuse(FormatWide(L"%s!!!\n%s.", Translated(L"Sijoitusten pisteitä ei ole määritetty"),
-                                 Translated(L"Määrittele pisteet tiimipelin asetukset välilehdellä")),
+        return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Sijoitusten pisteitä ei ole määritetty"),
+                                 TranslateText(L"Määrittele pisteet tiimipelin asetukset välilehdellä")),
                       true);
 
     if (settings_.IsInternalCompetition() && settings_.GetTeamNames().size() >= 2) {
         const std::wstring question = FormatWide(
             L"%s!!!\n%s.\n\n%s?",
-            Translated(L"Aloitat tiimin sisäisen kilpailun mutta enemmän kui yksi tiimi on määritetty"),
-            Translated(L"Vain ensimmäinen tiimi listassa huomioidaan"), Translated(L"Haluatko jatkaa"));
+            TranslateText(L"Aloitat tiimin sisäisen kilpailun mutta enemmän kui yksi tiimi on määritetty"),
+            TranslateText(L"Vain ensimmäinen tiimi listassa huomioidaan"), TranslateText(L"Haluatko jatkaa"));
         if (!view_.AskYesNo(question)) {
             view_.ShowSettingsTab();
             return false;
@@ -109,9 +107,9 @@ bool CTeamPlayRun::CheckSettings() {
 bool CTeamPlayRun::StartTeamPlay() {
     if (IsRunning()) return false;
     if (IsParsing()) {
-        view_.ShowWarning(FormatWide(L"%s!!!\n%s.",
-                                     Translated(L"Tiimipeliä ei voi käynnistää koska Selmikko login parsinta kesken"),
-                                     Translated(L"Odota kunnes logi on parsittu ja yritä uudelleen")));
+        view_.ShowWarning(FormatWide(
+            L"%s!!!\n%s.", TranslateText(L"Tiimipeliä ei voi käynnistää koska Selmikko login parsinta kesken"),
+            TranslateText(L"Odota kunnes logi on parsittu ja yritä uudelleen")));
         return false;
     }
     if (!CheckSettings()) return false;
@@ -166,7 +164,7 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
         }
     }
     if (collected.empty() && !pending) {
-        view_.ShowWarning(Translated(L"Yhtään tiimipeliin sopivaa kilpailua ei löytynyt"));
+        view_.ShowWarning(TranslateText(L"Yhtään tiimipeliin sopivaa kilpailua ei löytynyt"));
         return false;
     }
 
@@ -237,8 +235,8 @@ std::filesystem::path CTeamPlayRun::ResultsTarget(const std::wstring& targetFile
 
 void CTeamPlayRun::ReportWriteFailure(const std::wstring& destination, const std::wstring& cause) {
     CAppLog::GetInstance().PrintError(L"Could not write teamplay results file %s: %s\n", destination, cause);
-    view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)", Translated(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
-                                         destination, cause));
+    view_.OnResultsFileFailed(FormatWide(
+        L"%s: %s (%s)", TranslateText(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"), destination, cause));
 }
 
 std::filesystem::path CTeamPlayRun::WriteTemporaryResults(unsigned fileType, const std::wstring& destination) {
@@ -266,7 +264,8 @@ void CTeamPlayRun::ReplaceTarget(const std::filesystem::path& written, const std
     if (!ReplaceFileWithCopy(target, written, error)) {
         const std::wstring reason = SystemErrorText(error.value());
         CAppLog::GetInstance().Print(L"Could not copy teamplay file: %s\n", reason);
-        view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)", Translated(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
+        view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)",
+                                             TranslateText(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
                                              WidePath(target), reason));
         return;
     }
@@ -355,7 +354,8 @@ void CTeamPlayRun::OnParseStarted(bool /*fromWorker*/) { fullParseBusy_ = true; 
 void CTeamPlayRun::OnParseFinished(bool /*failed*/, bool /*fromWorker*/) { fullParseBusy_ = false; }
 
 void CTeamPlayRun::OnCompetitionCompleted(CCompetition* competition, bool fromWorker) {
-    // Games a full parse replays are history, not games of this evening.
+    // Games a full parse replays are history, not games of this evening. Through the message sync
+    // they arrive on the UI thread, where the full parse's own start and end bracket them.
     if (fromWorker) return;
     OnGameCompleted(competition);
 }

@@ -14,8 +14,8 @@
 #include "app/AppSettings.h"
 #include "cli/StandingsCommand.h"
 #include "cli/TeamPlayCommand.h"
-#include "platform/ProgramPaths.h"
 #include "log/watch/WatchSupport.h"
+#include "platform/ProgramPaths.h"
 #include "support/ChildProcess.h"
 #include "support/FtpServer.h"
 #include "support/PlaylogBuilder.h"
@@ -38,8 +38,8 @@ using ::testing::Not;
 constexpr const char* kTitle = "Liigailta";
 
 // One finished two-player network game of 20 minutes between clans ICE and OWL, as the game writes it.
-std::string NetworkGame(const std::string& lake, const char* winner, int winnerGrams, const char* loser,
-                        int loserGrams, const std::string& clock) {
+std::string NetworkGame(const std::string& lake, const char* winner, int winnerGrams, const char* loser, int loserGrams,
+                        const std::string& clock) {
     PlaylogBuilder log;
     log.NetworkGameBetween(winner, winnerGrams, loser, loserGrams, 20, lake, "01.03.2011 " + clock);
     return log.Text();
@@ -139,7 +139,8 @@ protected:
     std::unique_ptr<ChildProcess> StartCommand(const std::filesystem::path& settings) {
         auto child = std::make_unique<ChildProcess>(
             NORVALO_CLI_PROGRAM,
-            std::vector<std::string>{NORVALO_CLI_PROGRAM, "teamplay", "--settings", settings.string(), LogPath().string()},
+            std::vector<std::string>{NORVALO_CLI_PROGRAM, "teamplay", "--settings", settings.string(),
+                                     LogPath().string()},
             std::vector<std::string>{}, -1, folder_.Path() / "out.txt", folder_.Path() / "err.txt");
         EXPECT_TRUE(child->IsRunning());
         return child;
@@ -152,9 +153,9 @@ protected:
         std::ostringstream out;
         std::ostringstream err;
         OverrideProgramFolder(std::filesystem::path(NORVALO_CLI_PROGRAM).parent_path());
-        const int status = RunExportCommand(
-            {"--settings", settings.string(), "--html", page.string(), "--first", std::to_string(first), LogPath().string()},
-            out, err);
+        const int status = RunExportCommand({"--settings", settings.string(), "--html", page.string(), "--first",
+                                             std::to_string(first), LogPath().string()},
+                                            out, err);
         OverrideProgramFolder({});
         EXPECT_EQ(status, 0) << err.str() << ReadFile(LogPath());
         return ReadFile(page);
@@ -205,7 +206,7 @@ TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarked
     std::vector<std::string> pending{firstGame.substr(resultsAt)};
     for (size_t i = 0; i < rest.size(); ++i)
         pending.push_back(Interlude(static_cast<int>(i)) + NetworkGame("Iso lampi", rest[i].winner, rest[i].winnerGrams,
-                                                                      rest[i].loser, rest[i].loserGrams, clocks[i]));
+                                                                       rest[i].loser, rest[i].loserGrams, clocks[i]));
     // The last two games arrive in one write: both must count.
     pending[pending.size() - 2] += pending.back();
     pending.pop_back();
@@ -221,8 +222,10 @@ TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarked
         const auto written = std::chrono::steady_clock::now();
         counted += round + 1 == pending.size() ? 2 : 1;
         ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(counted)) != std::string::npos; }))
-            << "game " << counted << " not written\n" << Err();
-        latenciesMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count());
+            << "game " << counted << " not written\n"
+            << Err();
+        latenciesMs.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - written).count());
 
         const std::string expected = PageCountedFromScratch(settings, 1);
         EXPECT_EQ(ReadFile(Target()), expected) << "after game " << counted;
@@ -244,8 +247,8 @@ TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarked
     EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "temporary results files left behind";
 
     std::sort(latenciesMs.begin(), latenciesMs.end());
-    std::cout << "[ figures  ] last line to results file: median " << latenciesMs[latenciesMs.size() / 2]
-              << " ms, max " << latenciesMs.back() << " ms over " << latenciesMs.size() << " writes\n";
+    std::cout << "[ figures  ] last line to results file: median " << latenciesMs[latenciesMs.size() / 2] << " ms, max "
+              << latenciesMs.back() << " ms over " << latenciesMs.size() << " writes\n";
 }
 
 // The style sheet disappears during the evening: the page cannot be written, so the good page
@@ -333,7 +336,8 @@ TEST_P(TeamPlayCommandBetweenGamesTest, TheNextNetworkGameWritesTheStartMarker) 
     const auto settings = WriteSettings(true);
     PlaylogBuilder start;
     start.SessionStart();
-    folder_.Write("playlog.txt", start.Text() + NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
+    folder_.Write("playlog.txt",
+                  start.Text() + NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
     auto child = StartCommand(settings);
     ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
     EXPECT_EQ(Count(ReadFile(LogPath()), "teamplay started"), 0u);
@@ -344,7 +348,8 @@ TEST_P(TeamPlayCommandBetweenGamesTest, TheNextNetworkGameWritesTheStartMarker) 
     ASSERT_TRUE(child->Signal(SIGINT));
     ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
     const std::string log = ReadFile(LogPath());
-    EXPECT_EQ(Count(log, "\r\nNew teamplay started [Liigailta] [01.03.2011 18:30:00]\r\n"), anotherGame ? 1u : 0u) << log;
+    EXPECT_EQ(Count(log, "\r\nNew teamplay started [Liigailta] [01.03.2011 18:30:00]\r\n"), anotherGame ? 1u : 0u)
+        << log;
     EXPECT_EQ(Count(log, "\r\nTeamplay ended [Liigailta] [01.03.2011 18:50:00]\r\n"), anotherGame ? 1u : 0u) << log;
     EXPECT_EQ(Count(log, "teamplay started"), anotherGame ? 1u : 0u);
     EXPECT_EQ(Count(log, "Teamplay ended"), anotherGame ? 1u : 0u);
@@ -359,9 +364,9 @@ TEST_F(TeamPlayCommandTest, FromEntryCountsTheChosenGamesAndFollowsOn) {
     start.SessionStart();
     std::string text = start.Text();
     text += NetworkGame("Iso lampi", "[ICE]Pekka", 100, "[OWL]Matti", 50, "17:00");  // competition 1
-    for (int i = 0; i < 4; ++i)  // competitions 2 to 5
-        text += NetworkGame("Iso lampi", i % 2 ? "[ICE]Pekka" : "[OWL]Matti", 900 + i, i % 2 ? "[OWL]Matti" : "[ICE]Pekka",
-                            400 + i, "18:0" + std::to_string(i));
+    for (int i = 0; i < 4; ++i)                                                      // competitions 2 to 5
+        text += NetworkGame("Iso lampi", i % 2 ? "[ICE]Pekka" : "[OWL]Matti", 900 + i,
+                            i % 2 ? "[OWL]Matti" : "[ICE]Pekka", 400 + i, "18:0" + std::to_string(i));
     folder_.Write("playlog.txt", text);
 
     auto child = std::make_unique<ChildProcess>(
@@ -419,8 +424,8 @@ TEST_F(TeamPlayCommandTest, ARefusedStartEndsWithStatusOne) {
 
     std::ostringstream out2;
     std::ostringstream err2;
-    EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), (folder_.Path() / "missing.txt").string()}, in,
-                                 out2, err2),
+    EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), (folder_.Path() / "missing.txt").string()}, in, out2,
+                                 err2),
               1);
     EXPECT_THAT(err2.str(), HasSubstr("parsing failed"));
 }
