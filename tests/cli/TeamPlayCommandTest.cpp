@@ -117,7 +117,7 @@ protected:
         const auto file = folder_.Write("league.settings", text);
 
         // Stored paths are relative to the program's folder: the program's, not this test's.
-        OverrideProgramFolder(std::filesystem::path(NORVALO_CLI_PROGRAM).parent_path());
+        OverrideProgramFolder(program_.parent_path());
         CAppSettings settings(file);
         CLakeCollection lakes;
         CFishCollection fishes;
@@ -138,8 +138,8 @@ protected:
 
     std::unique_ptr<ChildProcess> StartCommand(const std::filesystem::path& settings) {
         auto child = std::make_unique<ChildProcess>(
-            NORVALO_CLI_PROGRAM,
-            std::vector<std::string>{NORVALO_CLI_PROGRAM, "teamplay", "--settings", settings.string(),
+            program_,
+            std::vector<std::string>{program_.string(), "teamplay", "--settings", settings.string(),
                                      LogPath().string()},
             std::vector<std::string>{}, -1, folder_.Path() / "out.txt", folder_.Path() / "err.txt");
         EXPECT_TRUE(child->IsRunning());
@@ -152,7 +152,7 @@ protected:
         const auto page = folder_.Path() / "scratch.html";
         std::ostringstream out;
         std::ostringstream err;
-        OverrideProgramFolder(std::filesystem::path(NORVALO_CLI_PROGRAM).parent_path());
+        OverrideProgramFolder(program_.parent_path());
         const int status = RunExportCommand({"--settings", settings.string(), "--html", page.string(), "--first",
                                              std::to_string(first), LogPath().string()},
                                             out, err);
@@ -168,9 +168,19 @@ protected:
     std::string Err() const { return ReadFile(folder_.Path() / "err.txt"); }
     static std::string GamesPlayed(size_t games) { return "Pelej&#xE4;&nbsp;pelattu:&nbsp;" + std::to_string(games); }
 
+    // The program writes its application log beside itself, where every test's program would write:
+    // a test that reads the log runs a private copy.
+    void RunPrivateCopyOfTheProgram() {
+        const auto copy = folder_.Path() / "bin" / "norvalo-cli";
+        std::filesystem::create_directories(copy.parent_path());
+        std::filesystem::copy_file(program_, copy);
+        program_ = copy;
+    }
+
     test::TempFolder folder_;
     std::filesystem::path temp_ = folder_.Path() / "tmp";
     FtpServer server_;
+    std::filesystem::path program_ = NORVALO_CLI_PROGRAM;
 };
 
 TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarkedOnce) {
@@ -257,6 +267,7 @@ TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarked
 TEST_F(TeamPlayCommandTest, AResultsFileThatFailsToWriteReplacesNothing) {
     const auto styleSheet = folder_.Path() / "liiga.css";
     std::filesystem::copy_file(test::SourceTreePath("data/data/teamlaystyles.css"), styleSheet);
+    RunPrivateCopyOfTheProgram();
     const auto settings = WriteSettings(true, styleSheet);
     PlaylogBuilder start;
     start.SessionStart();
@@ -278,7 +289,7 @@ TEST_F(TeamPlayCommandTest, AResultsFileThatFailsToWriteReplacesNothing) {
     std::this_thread::sleep_for(300ms);  // an upload, if one had been started, would be done by now
     EXPECT_EQ(ReadFile(Target()), good);
     EXPECT_EQ(ReadFile(Uploaded()), good);
-    const auto applicationLog = std::filesystem::path(NORVALO_CLI_PROGRAM).parent_path() / "norvalo-cli.log";
+    const auto applicationLog = program_.parent_path() / "norvalo-cli.log";
     EXPECT_THAT(ReadFile(applicationLog), HasSubstr("Could not write teamplay results file " + Target().string()));
 
     std::filesystem::rename(folder_.Path() / "moved.css", styleSheet);
@@ -370,8 +381,8 @@ TEST_F(TeamPlayCommandTest, FromEntryCountsTheChosenGamesAndFollowsOn) {
     folder_.Write("playlog.txt", text);
 
     auto child = std::make_unique<ChildProcess>(
-        NORVALO_CLI_PROGRAM,
-        std::vector<std::string>{NORVALO_CLI_PROGRAM, "teamplay", "--settings", settings.string(), "--from-entry", "2",
+        program_,
+        std::vector<std::string>{program_.string(), "teamplay", "--settings", settings.string(), "--from-entry", "2",
                                  "--count", "2", LogPath().string()},
         std::vector<std::string>{}, -1, folder_.Path() / "out.txt", folder_.Path() / "err.txt");
     ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(2)) != std::string::npos; })) << Err();
