@@ -7,45 +7,10 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/FileDescriptor.h"
+
 namespace norvalo {
 namespace {
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-bool WriteAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// A source that cannot be read to its end (a folder, a read error) is an error, never an empty file.
-bool ReadAll(const std::filesystem::path& path, std::string& bytes, std::error_code& error) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        error = LastError();
-        return false;
-    }
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            error = LastError();
-            ::close(descriptor);
-            return false;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(descriptor);
-    return true;
-}
 
 // The rename itself reaches the disk only with its folder.
 void SyncFolder(const std::filesystem::path& folder) {
@@ -68,20 +33,20 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view by
     std::string temporary = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        error = LastError();
+        error = LastSystemError();
         return false;
     }
 
     struct stat existing {};
     const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : newFileMode;
     bool done = ::fchmod(descriptor, mode) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    if (!done) error = LastError();
+    if (!done) error = LastSystemError();
     if (::close(descriptor) != 0 && done) {
-        error = LastError();
+        error = LastSystemError();
         done = false;
     }
     if (done && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error = LastError();
+        error = LastSystemError();
         done = false;
     }
     if (!done) {
@@ -96,7 +61,7 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view by
 bool ReplaceFileWithCopy(const std::filesystem::path& target, const std::filesystem::path& source,
                          std::error_code& error, unsigned newFileMode) {
     std::string bytes;
-    if (!ReadAll(source, bytes, error)) return false;
+    if (!ReadWholeFile(source, bytes, error)) return false;
     return ReplaceFileContent(target, bytes, error, newFileMode);
 }
 

@@ -9,23 +9,11 @@
 #include <string>
 #include <utility>
 
+#include "platform/FileDescriptor.h"
+
 namespace norvalo {
 
 namespace {
-
-std::error_code LastError() { return {errno, std::generic_category()}; }
-
-bool WriteAll(int descriptor, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
 
 // An open descriptor on a new private file, or -1 with `error` set.
 int MakeFile(const std::filesystem::path& folder, std::string_view prefix, std::string_view suffix,
@@ -33,12 +21,12 @@ int MakeFile(const std::filesystem::path& folder, std::string_view prefix, std::
     name = (folder / (std::string(prefix) + "XXXXXX" + std::string(suffix))).string();
     const int descriptor = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
     if (descriptor < 0) {
-        error = LastError();
+        error = LastSystemError();
         return -1;
     }
     // mkstemp already gives 0600 less the umask; say it outright.
     if (::fchmod(descriptor, S_IRUSR | S_IWUSR) != 0) {
-        error = LastError();
+        error = LastSystemError();
         ::close(descriptor);
         ::unlink(name.c_str());
         return -1;
@@ -47,11 +35,11 @@ int MakeFile(const std::filesystem::path& folder, std::string_view prefix, std::
 }
 
 std::filesystem::path Finish(int descriptor, const std::string& name, bool written, std::error_code& error) {
-    if (!written) error = LastError();
+    if (!written) error = LastSystemError();
     const bool closed = ::close(descriptor) == 0;
     if (written && !closed) {
         written = false;
-        error = LastError();
+        error = LastSystemError();
     }
     if (!written) {
         ::unlink(name.c_str());
@@ -79,35 +67,9 @@ std::filesystem::path CreatePrivateTempFile(std::string_view prefix, std::string
 
 std::filesystem::path CopyToPrivateTempFile(const std::filesystem::path& source, std::string_view prefix,
                                             std::error_code& error, const std::filesystem::path& folder) {
-    const int input = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (input < 0) {
-        error = LastError();
-        return {};
-    }
-    std::string name;
-    const int descriptor = MakeFile(folder, prefix, source.extension().string(), name, error);
-    if (descriptor < 0) {
-        ::close(input);
-        return {};
-    }
-    bool written = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(input, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) {
-            written = got == 0;
-            break;
-        }
-        if (!WriteAll(descriptor, std::string_view(buffer, static_cast<size_t>(got)))) {
-            written = false;
-            break;
-        }
-    }
-    const int savedErrno = errno;
-    ::close(input);
-    errno = savedErrno;
-    return Finish(descriptor, name, written, error);
+    std::string contents;
+    if (!ReadWholeFile(source, contents, error)) return {};
+    return CreatePrivateTempFile(prefix, source.extension().string(), contents, error, folder);
 }
 
 void CTempFileGuard::Remove() {
