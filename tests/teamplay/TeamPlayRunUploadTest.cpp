@@ -66,6 +66,21 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_TRUE(run.Uploader().IsRunning());
     }
+    // A team play uploading after each game to a slow server: its empty page is going up when two
+    // games finish, so their pages wait their turn.
+    void FinishTwoGamesDuringASlowUpload(const FtpServer& server) {
+        LargePages();
+        UploadTo(server, true);
+        game.SessionStart();
+        FullParse();
+        view = {};
+        ASSERT_TRUE(run.StartTeamPlay());
+        WaitUntilUploading();
+        Play(0);
+        ContinueParse();
+        Play(1);
+        ContinueParse();
+    }
 };
 
 TEST_F(TeamPlayRunUploadTest, UploadFrequentDecidesBetweenAfterEachGameAndAtTheStop) {
@@ -187,16 +202,7 @@ FtpServer::Options Slow() {
 
 TEST_F(TeamPlayRunUploadTest, GamesCompletedDuringASlowUploadWaitTheirTurnAndTheLatestWins) {
     FtpServer server(Slow());
-    LargePages();
-    UploadTo(server, true);
-    game.SessionStart();
-    FullParse();
-    ASSERT_TRUE(run.StartTeamPlay());
-    WaitUntilUploading();
-    Play(0);
-    ContinueParse();
-    Play(1);
-    ContinueParse();
+    FinishTwoGamesDuringASlowUpload(server);
     EXPECT_EQ(run.QueuedUploads(), 2u);
     EXPECT_EQ(TempFiles().size(), 3u) << "the file going up and the two waiting";
 
@@ -220,18 +226,8 @@ TEST_F(TeamPlayRunUploadTest, AStopDropsTheWaitingFilesLetsTheRunningTransferEnd
     for (const bool frequentAtStop : {false, true}) {
         SCOPED_TRACE(frequentAtStop ? "uploads after each game" : "final file due");
         FtpServer server(Slow());
-        LargePages();
-        UploadTo(server, true);
         game = {};
-        game.SessionStart();
-        FullParse();
-        view = {};
-        ASSERT_TRUE(run.StartTeamPlay());
-        WaitUntilUploading();
-        Play(0);
-        ContinueParse();
-        Play(1);
-        ContinueParse();
+        FinishTwoGamesDuringASlowUpload(server);
         ASSERT_EQ(run.QueuedUploads(), 2u);
         ASSERT_EQ(TempFiles().size(), 3u);
 
@@ -257,16 +253,7 @@ TEST_F(TeamPlayRunUploadTest, AStopDropsTheWaitingFilesLetsTheRunningTransferEnd
 // still waiting for their turn do not go up after it either; the transfer under way ends whole.
 TEST_F(TeamPlayRunUploadTest, ADroppedTeamPlaySendsNoneOfItsWaitingFiles) {
     FtpServer server(Slow());
-    LargePages();
-    UploadTo(server, true);
-    game.SessionStart();
-    FullParse();
-    ASSERT_TRUE(run.StartTeamPlay());
-    WaitUntilUploading();
-    Play(0);
-    ContinueParse();
-    Play(1);
-    ContinueParse();
+    FinishTwoGamesDuringASlowUpload(server);
     ASSERT_EQ(run.QueuedUploads(), 2u);
 
     FullParse();
