@@ -18,7 +18,7 @@
 #include <string>
 
 #include "LogGenerator.h"
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "log/parse/RunToEnd.h"
 
 namespace fs = std::filesystem;

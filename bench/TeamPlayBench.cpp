@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "support/CompetitionBuilder.h"
 #include "teamplay/TeamPlay.h"
 #include "teamplay/TeamPlaySettings.h"

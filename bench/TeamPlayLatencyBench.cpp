@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "log/parse/LogMessageSync.h"
 #include "log/parse/ParseThread.h"
 #include "log/watch/FileWatcher.h"

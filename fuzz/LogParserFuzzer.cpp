@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "log/parse/RunToEnd.h"
 
 namespace {

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "app/AppSettings.h"
-#include "app/AppSettingsException.h"
+#include "base/AppSettingsException.h"
 #include "publish/ImageEncoders.h"
 
 namespace {

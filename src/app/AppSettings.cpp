@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/AppLog.h"
-#include "app/AppSettingsException.h"
+#include "base/AppLog.h"
+#include "base/AppSettingsException.h"
 #include "app/CatalogElements.h"
 #include "app/SettingsLocation.h"
-#include "app/SettingsXml.h"
-#include "app/Translator.h"
+#include "base/SettingsXml.h"
+#include "base/Translator.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplace.h"
 #include "platform/TextCase.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/TrackChangeObject.h"
+#include "base/TrackChangeObject.h"
 #include "log/model/Catalogs.h"
 #include "log/model/ListenerImpl.h"
 #include "publish/ScreenShot.h"

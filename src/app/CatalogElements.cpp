@@ -1,9 +1,9 @@
 #include "app/CatalogElements.h"
 
-#include "app/AppLog.h"
-#include "app/AppSettingsException.h"
-#include "app/SettingsXml.h"
-#include "app/Translator.h"
+#include "base/AppLog.h"
+#include "base/AppSettingsException.h"
+#include "base/SettingsXml.h"
+#include "base/Translator.h"
 #include "platform/TextCase.h"
 #include "platform/WideFormat.h"
 

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "app/AppSettingsException.h"
+#include "base/AppSettingsException.h"
 #include "app/SettingsLocation.h"
 #include "log/model/Units.h"
 #include "log/parse/ParseThread.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "app/AppSettings.h"
-#include "app/Translator.h"
+#include "base/Translator.h"
 #include "log/model/Catalogs.h"
 
 namespace norvalo {

@@ -3,12 +3,10 @@
 #include <optional>
 #include <ostream>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
+#include "cli/CliDesktop.h"
 #include "cli/CliSettings.h"
 #include "platform/CodePage.h"
-#include "ui/platform/QtImageEncoders.h"
-#include "ui/platform/X11Connection.h"
-#include "ui/platform/X11ScreenCapture.h"
 
 namespace norvalo {
 
@@ -35,16 +33,15 @@ int RunScreenShotCommand(const std::vector<std::string>& args, std::ostream& out
         err << kUsage;
         return 2;
     }
-    if (const CX11Connection display; !display.IsOpen()) {
-        err << "norvalo-cli screenshot: " << ToUtf8(display.Error()) << "\n";
+    // Before the settings, which look their picture format up among the encoders.
+    const CCliDesktop desktop;
+    if (!desktop.HasScreenCapture()) {
+        err << "norvalo-cli screenshot: " << ToUtf8(desktop.Error()) << "\n";
         return 1;
     }
-    DetectEncoders();  // before the settings, which look their format up among them
     const auto loaded = LoadCliSettings(*settingsFile, err);
     if (!loaded) return 1;
 
-    CX11ScreenCapture capture;
-    const CScopedScreenCapture installed(capture);
     std::wstring written;
     if (!loaded->settings.GetScreenShot().Take(&written)) {
         const auto log = CAppLog::GetInstance().GetPath();

@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "app/AppSettings.h"
-#include "app/AppSettingsException.h"
+#include "base/AppSettingsException.h"
 #include "app/SettingsLocation.h"
-#include "app/Translator.h"
+#include "base/Translator.h"
 #include "log/model/Units.h"
 #include "cli/CliSettings.h"
 #include "cli/SettingsJson.h"

@@ -8,8 +8,9 @@
 #include <optional>
 #include <ostream>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "cli/CliArguments.h"
+#include "cli/CliDesktop.h"
 #include "cli/CliSettings.h"
 #include "cli/StandingsJson.h"
 #include "cli/StopSignals.h"
@@ -18,13 +19,9 @@
 #include "log/watch/FileWatcher.h"
 #include "log/watch/LogTracker.h"
 #include "platform/CodePage.h"
-#include "platform/ScreenCapture.h"
 #include "platform/TextCase.h"
 #include "teamplay/TeamPlayRun.h"
 #include "teamplay/TeamPlaySettings.h"
-#include "ui/platform/QtImageEncoders.h"
-#include "ui/platform/X11Connection.h"
-#include "ui/platform/X11ScreenCapture.h"
 
 namespace norvalo {
 
@@ -141,29 +138,6 @@ private:
     const CTeamPlay* teamPlay_ = nullptr;
 };
 
-// Screenshots after each game need an X display; without one the team play goes on without them.
-// The picture formats are looked up before the settings load, which name one of them.
-class CCommandScreenCapture {
-public:
-    CCommandScreenCapture() {
-        const CX11Connection display;
-        if (!display.IsOpen()) {
-            error_ = display.Error();
-            return;
-        }
-        DetectEncoders();
-        capture_ = std::make_unique<CX11ScreenCapture>();
-        installed_ = std::make_unique<CScopedScreenCapture>(*capture_);
-    }
-    bool IsInstalled() const { return installed_ != nullptr; }
-    const std::wstring& Error() const { return error_; }
-
-private:
-    std::wstring error_;
-    std::unique_ptr<CX11ScreenCapture> capture_;
-    std::unique_ptr<CScopedScreenCapture> installed_;
-};
-
 // The parse run, the log's tracking and the team play, wired as the desktop program wires them.
 class CFollowedTeamPlay {
 public:
@@ -254,11 +228,14 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
     // may take the signals.
     const CStopSignals stopSignals(channel, [&stop](int) { stop = Stop::Signal; });
 
-    const CCommandScreenCapture screenCapture;
+    // Screenshots after each game need the desktop layer and an X display; without them the team
+    // play goes on without screenshots. The picture formats are looked up before the settings load,
+    // which name one of them.
+    const CCliDesktop screenCapture;
     const auto settings = LoadCliSettings(parsed->settings, err);
     if (!settings) return 1;
     CTeamPlaySettings& teamPlaySettings = settings->settings.GetTeamPlaySettings();
-    if (teamPlaySettings.GetTakeScreenShot() && !screenCapture.IsInstalled())
+    if (teamPlaySettings.GetTakeScreenShot() && !screenCapture.HasScreenCapture())
         err << kPrefix << "no screenshots will be taken: " << ToUtf8(screenCapture.Error()) << "\n";
 
     // The terminal's input, or whatever input a caller gives in its place.

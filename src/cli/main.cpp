@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "cli/ParseCommand.h"
 #include "cli/ScreenShotCommand.h"
 #include "cli/SettingsCommand.h"

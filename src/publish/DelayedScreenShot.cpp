@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "publish/ScreenShot.h"
 
 namespace norvalo {

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <string>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "platform/CodePage.h"
 
 namespace norvalo {

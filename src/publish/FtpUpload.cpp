@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "app/AppLog.h"
-#include "app/Translator.h"
+#include "base/AppLog.h"
+#include "base/Translator.h"
 #include "platform/CodePage.h"
 #include "platform/TempFile.h"
 #include "platform/TextCase.h"

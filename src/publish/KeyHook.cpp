@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/AppLog.h"
-#include "app/AppSettingsException.h"
-#include "app/Translator.h"
+#include "base/AppLog.h"
+#include "base/AppSettingsException.h"
+#include "base/Translator.h"
 
 namespace norvalo {
 

@@ -6,9 +6,9 @@
 #include <limits>
 #include <system_error>
 
-#include "app/AppLog.h"
-#include "app/SK2Exception.h"
-#include "app/SettingsXml.h"
+#include "base/AppLog.h"
+#include "base/SK2Exception.h"
+#include "base/SettingsXml.h"
 #include "platform/CodePage.h"
 #include "platform/ScreenCapture.h"
 #include "publish/UserMessages.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/TrackChangeObject.h"
+#include "base/TrackChangeObject.h"
 #include "publish/HotKey.h"
 #include "publish/ImageEncoders.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/CryptString.h"
-#include "app/SettingsXml.h"
+#include "base/CryptString.h"
+#include "base/SettingsXml.h"
 #include "platform/TextCase.h"
 
 namespace norvalo {

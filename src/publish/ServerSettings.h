@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/TrackChangeObject.h"
+#include "base/TrackChangeObject.h"
 
 namespace norvalo {
 

@@ -4,7 +4,7 @@
 // tests) the text only reaches the application log.
 #include <string>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 
 namespace norvalo {
 

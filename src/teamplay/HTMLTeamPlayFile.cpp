@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "log/model/Units.h"
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"

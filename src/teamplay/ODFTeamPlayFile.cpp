@@ -1,7 +1,7 @@
 #include "teamplay/ODFTeamPlayFile.h"
 
-#include "app/AppLog.h"
-#include "app/Translator.h"
+#include "base/AppLog.h"
+#include "base/Translator.h"
 #include "log/model/Units.h"
 #include "odf/ODFSheetName.h"
 #include "platform/LocalTime.h"

@@ -3,8 +3,8 @@
 #include <system_error>
 #include <utility>
 
-#include "app/AppLog.h"
-#include "app/Translator.h"
+#include "base/AppLog.h"
+#include "base/Translator.h"
 #include "log/model/Enumerations.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"

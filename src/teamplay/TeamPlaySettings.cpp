@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/AppLog.h"
-#include "app/SettingsXml.h"
+#include "base/AppLog.h"
+#include "base/SettingsXml.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextCase.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TrackChangeObject.h"
+#include "base/TrackChangeObject.h"
 #include "publish/ScreenShot.h"
 #include "publish/ServerSettings.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppSettingsException.h"
+#include "base/AppSettingsException.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramPaths.h"
 #include "publish/ImageEncoders.h"

@@ -9,7 +9,7 @@
 
 #include <sstream>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestDesktop.h"

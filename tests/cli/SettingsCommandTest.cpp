@@ -11,7 +11,7 @@
 
 #include "app/AppSettings.h"
 #include "app/SettingsLocation.h"
-#include "app/Translator.h"
+#include "base/Translator.h"
 #include "platform/ProgramPaths.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/Translator.h"
+#include "base/Translator.h"
 #include "platform/CodePage.h"
 #include "platform/TempFile.h"
 #include "publish/FtpLibrary.h"

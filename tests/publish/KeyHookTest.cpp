@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppSettingsException.h"
+#include "base/AppSettingsException.h"
 #include "support/LogCapture.h"
 
 namespace norvalo {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/AppLog.h"
-#include "app/AppSettingsException.h"
-#include "app/SettingsXml.h"
+#include "base/AppLog.h"
+#include "base/AppSettingsException.h"
+#include "base/SettingsXml.h"
 #include "publish/UserMessages.h"
 #include "support/TempFolder.h"
 

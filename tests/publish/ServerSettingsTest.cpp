@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CryptString.h"
-#include "app/SettingsXml.h"
+#include "base/CryptString.h"
+#include "base/SettingsXml.h"
 
 namespace norvalo {
 namespace {

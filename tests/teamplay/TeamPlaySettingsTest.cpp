@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppLog.h"
-#include "app/SettingsXml.h"
+#include "base/AppLog.h"
+#include "base/SettingsXml.h"
 #include "platform/ProgramPaths.h"
 #include "support/TempFolder.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/SK2Exception.h"
+#include "base/SK2Exception.h"
 
 namespace norvalo {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <mutex>
 
-#include "app/Translator.h"
+#include "base/Translator.h"
 #include "platform/TextCase.h"
 #include "platform/WideFormat.h"
 

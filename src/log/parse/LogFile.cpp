@@ -9,7 +9,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"
 #include "platform/TextCase.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "log/model/LogException.h"
 #include "platform/TextCase.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "log/parse/LogGrammar.h"
 #include "log/parse/LogLineParser.h"
 

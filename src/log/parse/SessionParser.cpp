@@ -1,5 +1,5 @@
 // Sessions, competitions, team play markers and the two parser loops.
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "log/model/LogException.h"
 #include "log/parse/LogLineParser.h"
 #include "platform/CodePage.h"

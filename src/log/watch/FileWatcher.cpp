@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "platform/CodePage.h"
 #include "platform/TextCase.h"
 

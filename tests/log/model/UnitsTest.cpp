@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/AppLog.h"
-#include "app/Translator.h"
+#include "base/AppLog.h"
+#include "base/Translator.h"
 #include "platform/CodePage.h"
 #include "support/TempFolder.h"
 

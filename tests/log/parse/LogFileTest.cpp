@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/AppLog.h"
+#include "base/AppLog.h"
 #include "support/TempFolder.h"
 
 namespace norvalo {

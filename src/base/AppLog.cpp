@@ -1,0 +1,137 @@
+#include "base/AppLog.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "platform/CodePage.h"
+#include "platform/ProgramPaths.h"
+
+namespace norvalo {
+
+namespace {
+CAppLog* g_instance = nullptr;
+
+std::filesystem::path LogFileNameFor(const std::filesystem::path& program) {
+    std::filesystem::path name = program.filename();
+    if (name.empty()) name = "norvalo";
+    if (name.has_extension())
+        name.replace_extension(".log");
+    else
+        name += ".log";
+    return name;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written <= 0) return;  // a lost entry is not worth failing the program for
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+}
+}  // namespace
+
+CAppLog::~CAppLog() {
+    std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+CAppLog& CAppLog::GetInstance() {
+    if (!g_instance) {
+        g_instance = new CAppLog();
+        g_instance->Open();
+    }
+    return *g_instance;
+}
+
+void CAppLog::DestroyInstance() {
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void CAppLog::Open() {
+    const auto program = ProgramFile();
+    const auto fileName = LogFileNameFor(program);
+    const auto programFolder = program.parent_path();
+    // A log beside the program that cannot be opened (read-only, or held by another running
+    // instance) means no log at all: the state folder is only for installs we cannot write to.
+    if (IsWritableFolder(programFolder)) {
+        OpenAt(programFolder / fileName);
+        return;
+    }
+    std::error_code error;
+    const auto stateFolder = UserStateFolder();
+    std::filesystem::create_directories(stateFolder, error);
+    OpenAt(stateFolder / fileName);
+}
+
+bool CAppLog::OpenAt(const std::filesystem::path& path) {
+    std::lock_guard guard(lock_);
+    CloseLocked();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // Another running instance that writes this log keeps it; we then run without a log.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    fd_ = fd;
+    path_ = path;
+    return true;
+}
+
+void CAppLog::Close() {
+    std::lock_guard guard(lock_);
+    CloseLocked();
+}
+
+void CAppLog::CloseLocked() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    path_.clear();
+}
+
+void CAppLog::Write(const std::wstring& text) {
+    std::lock_guard guard(lock_);
+    if (fd_ < 0 || text.empty()) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    const size_t stampLength = std::strftime(stamp, sizeof stamp, "[%d.%m.%Y %H:%M:%S] ", &local);
+    std::string bytes(stamp, stampLength);
+    bytes += EncodeWindows1252(text);
+    // Unbuffered: each entry reaches the kernel at once, so a crash of the program loses nothing.
+    // (A disk sync per entry would make a parse of a faulty log crawl.)
+    WriteAll(fd_, bytes);
+}
+
+void CAppLog::WriteLine(const std::wstring& text) {
+    if (text.empty() || text.back() == L'\r') {
+        Write(text);
+        return;
+    }
+    Write(text + L"\r\n");
+}
+
+void CAppLog::WriteWarning(const std::wstring& text) { Write(L"WARNING: " + text); }
+
+void CAppLog::WriteErrorLine(const std::wstring& text) { WriteLine(L"ERROR: " + text); }
+
+std::filesystem::path CAppLog::GetPath() const {
+    std::lock_guard guard(lock_);
+    return path_;
+}
+
+std::wstring CAppLog::Truncated(std::wstring text) {
+    if (text.size() > kMaxFormattedLength) text.resize(kMaxFormattedLength);
+    return text;
+}
+
+}  // namespace norvalo
