@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/AppLog.h"
+#include "base/XmlText.h"
 #include "log/model/Units.h"
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"
@@ -18,37 +19,10 @@
 
 namespace norvalo {
 
-namespace {
-// "&#x%X;": upper-case hexadecimal without leading zeros.
-void AppendCharacterReference(std::wstring& out, wchar_t c) {
-    static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
-    wchar_t digits[8];
-    int count = 0;
-    for (auto value = static_cast<std::uint32_t>(c); value != 0 || count == 0; value >>= 4) digits[count++] = kDigits[value & 0xF];
-    out += L"&#x";
-    while (count > 0) out += digits[--count];
-    out += L';';
-}
-}  // namespace
-
 std::wstring EscapeHtmlText(std::wstring_view text) {
-    std::wstring escaped;
-    escaped.reserve(text.size());
-    for (const wchar_t c : text) {
-        switch (c) {
-        case L'&': escaped += L"&amp;"; break;
-        case L'<': escaped += L"&lt;"; break;
-        case L'>': escaped += L"&gt;"; break;
-        case L'"': escaped += L"&quot;"; break;
-        default:
-            // wchar_t holds whole code points here, so a character past the BMP is one reference.
-            if (static_cast<std::uint32_t>(c) >= 128)
-                AppendCharacterReference(escaped, c);
-            else
-                escaped += c;
-        }
-    }
-    return escaped;
+    // The escaped text is ASCII: each byte is its character.
+    const std::string escaped = XmlEscaped(text, XmlContext::Text, XmlCharacters::kAscii);
+    return std::wstring(escaped.begin(), escaped.end());
 }
 
 namespace {
@@ -140,8 +114,7 @@ public:
 
     bool Line(std::wstring text, bool end = true, bool escape = true) {
         if (end && !text.ends_with(kCrLf)) text += kCrLf;
-        if (escape) text = EscapeNonAscii(text);
-        const std::string bytes = ToUtf8(text);
+        const std::string bytes = escape ? AsciiMarkup(text) : ToUtf8(text);
         if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
             error_ = L"Unable to write line to file: " + SystemErrorText(errno);
             CAppLog::GetInstance().Print(L"%s\n", error_);
@@ -182,18 +155,6 @@ public:
     std::wstring& Error() { return error_; }
 
 private:
-    static std::wstring EscapeNonAscii(const std::wstring& text) {
-        std::wstring escaped;
-        escaped.reserve(text.size());
-        for (const wchar_t c : text) {
-            if (static_cast<std::uint32_t>(c) >= 128)
-                AppendCharacterReference(escaped, c);
-            else
-                escaped += c;
-        }
-        return escaped;
-    }
-
     std::FILE* file_;
     std::wstring& error_;
 };

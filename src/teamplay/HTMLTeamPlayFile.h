@@ -12,8 +12,9 @@ public:
                       const CTeamPlaySettings& settings) override;
 };
 
-// Names come from other players over the network: markup characters become entities and every
-// character past ASCII one character reference, so the page is ASCII and shows the text as text.
+// Names come from other players over the network: markup characters become entities, every
+// character past ASCII one character reference and a character XML does not allow the replacement
+// character's, so the page is ASCII, stays well-formed and shows the text as text.
 std::wstring EscapeHtmlText(std::wstring_view text);
 
 }  // namespace norvalo

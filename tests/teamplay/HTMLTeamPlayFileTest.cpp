@@ -74,12 +74,15 @@ TEST_F(HTMLTeamPlayFileTest, NamesFromOtherPlayersShowAsText) {
     auto& game = games.Game();
     games.Result(game, L"<script>alert(1)</script>", 900, 300);
     games.Result(game, L"Tom & \"Jerry\" \U0001F600", 800, 200);
+    games.Result(game, L"Bell\x07" L"Boy", 700, 100);  // a character that XML cannot hold, even as a reference
     teamPlay.AddCompetition(&game);
     const std::string page = Write();
     EXPECT_EQ(page.find("<script>alert"), std::string::npos);
     EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
     EXPECT_NE(page.find("Tom&nbsp;&amp;&nbsp;&quot;Jerry&quot;&nbsp;&#x1F600;"), std::string::npos);
     EXPECT_EQ(page.find("&#xD83D;"), std::string::npos);
+    EXPECT_NE(page.find("Bell&#xFFFD;Boy"), std::string::npos);
+    EXPECT_EQ(page.find('\x07'), std::string::npos);
 }
 
 TEST_F(HTMLTeamPlayFileTest, OnlyTheCountedMeasureIsShownWithoutAdditionalInfo) {
