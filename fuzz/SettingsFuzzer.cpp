@@ -13,7 +13,7 @@
 #include "base/AppLog.h"
 #include "app/AppSettings.h"
 #include "base/AppSettingsException.h"
-#include "publish/ImageEncoders.h"
+#include "capture/ImageEncoders.h"
 
 namespace {
 

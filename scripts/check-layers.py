@@ -19,6 +19,7 @@ LAYERS = [
     "log/parse",
     "log/watch",
     "odf",
+    "capture",
     "publish",
     "teamplay",
     "app",

@@ -7,8 +7,8 @@
 
 #include "base/TrackChangeObject.h"
 #include "log/model/Catalogs.h"
-#include "log/model/ListenerImpl.h"
-#include "publish/ScreenShot.h"
+#include "base/ListenerImpl.h"
+#include "capture/ScreenShot.h"
 #include "teamplay/TeamPlaySettings.h"
 
 namespace norvalo {

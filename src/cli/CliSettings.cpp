@@ -7,6 +7,7 @@
 #include "log/model/Units.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
+#include "teamplay/FollowedTeamPlay.h"
 
 namespace norvalo {
 
@@ -47,8 +48,7 @@ std::unique_ptr<CCliSettings> LoadCliSettings(const std::filesystem::path& file,
 }
 
 void SeedCatalogs(CParseThread& run, const CCliSettings& settings) {
-    for (const auto& lake : settings.lakes.Entries()) run.Lakes().FindOrAdd(lake->name, true);
-    for (const auto& fish : settings.fishes.Entries()) run.Fishes().FindOrAdd(fish->logName, fish->title, true);
+    SeedCatalogs(run, settings.lakes, settings.fishes);
 }
 
 }  // namespace norvalo

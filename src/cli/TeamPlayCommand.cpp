@@ -14,12 +14,10 @@
 #include "cli/CliSettings.h"
 #include "cli/StandingsJson.h"
 #include "cli/StopSignals.h"
-#include "log/parse/LogMessageSync.h"
 #include "log/parse/ParseThread.h"
-#include "log/watch/FileWatcher.h"
-#include "log/watch/LogTracker.h"
 #include "platform/CodePage.h"
 #include "platform/TextCase.h"
+#include "teamplay/FollowedTeamPlay.h"
 #include "teamplay/TeamPlayRun.h"
 #include "teamplay/TeamPlaySettings.h"
 
@@ -30,8 +28,6 @@ namespace {
 constexpr const char* kUsage =
     "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG\n";
 constexpr const char* kPrefix = "norvalo-cli teamplay: ";
-// The log is looked at this often; a game's results are counted within about this time.
-constexpr std::chrono::milliseconds kPollInterval{100};
 
 struct Arguments {
     std::filesystem::path settings;
@@ -138,61 +134,15 @@ private:
     const CTeamPlay* teamPlay_ = nullptr;
 };
 
-// The parse run, the log's tracking and the team play, wired as the desktop program wires them.
-class CFollowedTeamPlay {
-public:
-    CFollowedTeamPlay(CQueuedEventChannel& channel, CCliSettings& settings, const Arguments& args, ITeamPlayView& view)
-        : channel_(channel),
-          run_(channel_),
-          parseEvents_(run_, channel_),
-          runner_(run_),
-          tracker_(runner_, args.log, args.safe),
-          fileEvents_(watcher_, channel_),
-          teamPlay_(run_, settings.settings.GetTeamPlaySettings(), channel_, view) {
-        SeedCatalogs(run_, settings);
-        parseEvents_.AddListener(&tracker_);
-        fileEvents_.AddListener(&tracker_);
-        watcher_.SetInterval(kPollInterval);
-        watcher_.AddFile(args.log);
-    }
-
-    ~CFollowedTeamPlay() {
-        watcher_.Stop();
-        run_.Cancel();
-    }
-
-    // The whole log, read before the team play starts; false (and why on `err`) when it failed.
-    bool ReadLog(std::ostream& err) {
-        tracker_.RequestFullRun();
-        while (tracker_.IsFullRunBusy()) channel_.WaitAndPump(std::chrono::milliseconds(50));
-        channel_.Pump();
-        if (!run_.ErrorText().empty()) {
-            err << kPrefix << "parsing failed: " << ToUtf8(run_.ErrorText());
-            if (run_.ErrorLineNumber() >= 1) err << " (Rivi " << run_.ErrorLineNumber() << ")";
-            err << "\n";
-            return false;
-        }
-        // From here on the team play hears of games, resets and full runs.
-        parseEvents_.AddListener(&teamPlay_);
-        return true;
-    }
-
-    void Follow() { watcher_.Start(); }
-
-    CQueuedEventChannel& Channel() { return channel_; }
-    CParseThread& Run() { return run_; }
-    CTeamPlayRun& TeamPlay() { return teamPlay_; }
-
-private:
-    CQueuedEventChannel& channel_;
-    CParseThread run_;
-    CSK2LogMessageSync parseEvents_;
-    CParseThreadRunner runner_;
-    CLogTracker tracker_;
-    CFileWatcher watcher_;
-    CFileWatcherMessageSync fileEvents_;
-    CTeamPlayRun teamPlay_;
-};
+// The whole log, read before the team play starts; false (and why on `err`) when it failed.
+bool ReadLog(CFollowedTeamPlay& followed, std::ostream& err) {
+    if (followed.ReadLog()) return true;
+    const CParseThread& run = followed.Run();
+    err << kPrefix << "parsing failed: " << ToUtf8(run.ErrorText());
+    if (run.ErrorLineNumber() >= 1) err << " (Rivi " << run.ErrorLineNumber() << ")";
+    err << "\n";
+    return false;
+}
 
 // Lets the last upload and a screenshot still waiting for its delay finish before the program ends.
 void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, std::ostream& out, std::ostream& err) {
@@ -241,8 +191,9 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
     // The terminal's input, or whatever input a caller gives in its place.
     const bool canAsk = &in != &std::cin || ::isatty(STDIN_FILENO);
     CConsoleTeamPlayView view(in, canAsk, out, err);
-    const auto followed = std::make_unique<CFollowedTeamPlay>(channel, *settings, *parsed, view);
-    if (!followed->ReadLog(err)) return 1;
+    const auto followed = std::make_unique<CFollowedTeamPlay>(channel, settings->lakes, settings->fishes,
+                                                              teamPlaySettings, parsed->log, parsed->safe, view);
+    if (!ReadLog(*followed, err)) return 1;
     CTeamPlayRun& teamPlay = followed->TeamPlay();
     view.SetTeamPlay(&teamPlay.TeamPlay());
 

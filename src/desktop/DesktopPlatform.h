@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "publish/KeyHook.h"
+#include "capture/KeyHook.h"
 #include "desktop/X11KeyGrabber.h"
 #include "desktop/X11ScreenCapture.h"
 #include "desktop/X11WindowLookup.h"

@@ -2,7 +2,7 @@
 // The image formats Qt can write, offered to the screenshot settings as the program's encoders.
 #include <vector>
 
-#include "publish/ImageEncoders.h"
+#include "capture/ImageEncoders.h"
 
 namespace norvalo {
 

@@ -19,7 +19,7 @@
 
 #include <boost/thread/thread.hpp>
 
-#include "log/model/ListenerImpl.h"
+#include "base/ListenerImpl.h"
 #include "publish/ServerSettings.h"
 
 namespace norvalo {

@@ -13,6 +13,11 @@ namespace norvalo {
 // ---------------------------------------------------------------------------------------------
 // Collections
 
+CTeamPlayer* CTeamPlayerCollection::Add(std::unique_ptr<CTeamPlayer> player) {
+    Add(player.get());
+    return owned_.emplace_back(std::move(player)).get();
+}
+
 void CTeamPlayerCollection::Add(CTeamPlayer* player) {
     items_.push_back(player);
     byKey_.emplace(player->Key(), player);
@@ -27,14 +32,13 @@ void CTeamPlayerCollection::Remove(const CTeamPlayer* player) {
     items_.erase(std::remove(items_.begin(), items_.end(), player), items_.end());
     const auto found = byKey_.find(player->Key());
     if (found != byKey_.end() && found->second == player) byKey_.erase(found);
-    if (owns_) delete player;
+    std::erase_if(owned_, [player](const auto& owned) { return owned.get() == player; });
 }
 
 void CTeamPlayerCollection::Clear() {
-    if (owns_)
-        for (CTeamPlayer* player : items_) delete player;
     items_.clear();
     byKey_.clear();
+    owned_.clear();
 }
 
 CTeam::CTeam(std::wstring teamName) : name(std::move(teamName)), key(ToLower(name)) {}
@@ -309,8 +313,7 @@ private:
         CTeam& team = *entry.team;
         CTeamPlayer* player = team.players.Find(entry.result->player->key);
         if (!player) {
-            player = new CTeamPlayer(entry.result->player, &team);
-            team.players.Add(player);
+            player = team.players.Add(std::make_unique<CTeamPlayer>(entry.result->player, &team));
             teamPlay_.players_.Add(player);
         }
         if (!player->results.current || player->results.current->subject->competition != &competition_)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "log/model/ListenerImpl.h"
+#include "base/ListenerImpl.h"
 #include "log/model/LogObject.h"
 #include "log/model/LogRecords.h"
 
@@ -98,16 +98,17 @@ public:
     const std::wstring& Key() const { return player->key; }
 };
 
-// Players in a chosen order, found by lower-cased name. A team's collection owns its players;
-// the team play's scoreboard only refers to them.
+// Players in a chosen order, found by lower-cased name. A team's collection owns its players
+// (added as unique_ptr); the team play's scoreboard only refers to them (added as plain pointers).
 class CTeamPlayerCollection {
 public:
-    explicit CTeamPlayerCollection(bool owns) : owns_(owns) {}
-    ~CTeamPlayerCollection() { Clear(); }
+    CTeamPlayerCollection() = default;
     CTeamPlayerCollection(const CTeamPlayerCollection&) = delete;
     CTeamPlayerCollection& operator=(const CTeamPlayerCollection&) = delete;
 
+    CTeamPlayer* Add(std::unique_ptr<CTeamPlayer> player);
     void Add(CTeamPlayer* player);
+    // Takes the player out of the order; an owned player is deleted.
     CTeamPlayer* Find(const std::wstring& key) const;
     void Remove(const CTeamPlayer* player);
     void Clear();
@@ -116,7 +117,7 @@ public:
     size_t size() const { return items_.size(); }
 
 private:
-    bool owns_;
+    std::vector<std::unique_ptr<CTeamPlayer>> owned_;
     std::vector<CTeamPlayer*> items_;
     std::map<std::wstring, CTeamPlayer*> byKey_;
 };
@@ -133,7 +134,7 @@ public:
     int fishPointsBefore = 0;
     int weightBefore = 0;
     CTeamPlayResults<CCompetition> results;
-    CTeamPlayerCollection players{true};
+    CTeamPlayerCollection players;
 
     // Some player of the team has a result in the latest counted game.
     bool HasPlayerInLatestGame() const;
@@ -197,9 +198,9 @@ public:
 private:
     bool running_ = false;
     const CTeamPlaySettings* settings_ = nullptr;
-    CCompetitionList competitions_{false};
+    CCompetitionList competitions_;
     CTeamCollection teams_;
-    CTeamPlayerCollection players_{false};
+    CTeamPlayerCollection players_;
     std::optional<long long> startTime_;
     std::optional<long long> endTime_;
     long long durationSeconds_ = 0;

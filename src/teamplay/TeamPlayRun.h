@@ -16,7 +16,7 @@
 #include <string>
 
 #include "log/parse/LogListener.h"
-#include "publish/DelayedScreenShot.h"
+#include "capture/DelayedScreenShot.h"
 #include "publish/FtpUpload.h"
 #include "teamplay/TeamPlay.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/TrackChangeObject.h"
-#include "publish/ScreenShot.h"
+#include "capture/ScreenShot.h"
 #include "publish/ServerSettings.h"
 
 namespace norvalo {

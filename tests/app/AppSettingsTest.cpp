@@ -13,7 +13,7 @@
 #include "base/AppSettingsException.h"
 #include "platform/CodePage.h"
 #include "platform/ProgramPaths.h"
-#include "publish/ImageEncoders.h"
+#include "capture/ImageEncoders.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "support/TempFolder.h"

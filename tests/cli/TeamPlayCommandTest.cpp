@@ -14,7 +14,7 @@
 #include "app/AppSettings.h"
 #include "cli/StandingsCommand.h"
 #include "cli/TeamPlayCommand.h"
-#include "log/watch/WatchSupport.h"
+#include "support/WatchSupport.h"
 #include "platform/ProgramPaths.h"
 #include "support/ChildProcess.h"
 #include "support/FtpServer.h"

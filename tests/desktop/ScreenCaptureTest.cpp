@@ -14,7 +14,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/TextCase.h"
-#include "publish/ScreenShot.h"
+#include "capture/ScreenShot.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestDesktop.h"

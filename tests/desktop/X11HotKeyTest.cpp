@@ -15,8 +15,8 @@
 
 #include "base/AppSettingsException.h"
 #include "platform/CodePage.h"
-#include "publish/KeyHook.h"
-#include "publish/ScreenShot.h"
+#include "capture/KeyHook.h"
+#include "capture/ScreenShot.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 #include "support/TestDesktop.h"

@@ -70,7 +70,7 @@ public:
 private:
     static constexpr long long kFirstStart = 1262347200;  // 2010-01-01 12:00:00
     std::unique_ptr<CLake> lake_;
-    CPlayerCollection players_{true};
+    CPlayerCollection players_;
     CFishCollection fishes_;
     std::vector<std::unique_ptr<CCompetition>> games_;
 };

@@ -8,6 +8,7 @@
 
 #include "support/CompetitionBuilder.h"
 #include "support/ExternalTools.h"
+#include "support/Golden.h"
 #include "support/SmallEvening.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
@@ -20,7 +21,6 @@ namespace {
 
 using test::CompetitionBuilder;
 using test::ReadFile;
-using test::SourceTreePath;
 using test::ProgramAvailable;
 using test::RunCommand;
 using test::ShellQuoted;
@@ -48,15 +48,11 @@ protected:
     CompetitionBuilder games;
 };
 
-// The whole page of a small evening, kept as a reviewed file. NORVALO_UPDATE_GOLDEN=1 rewrites it
-// after a deliberate change.
+// The whole page of a small evening, kept as a reviewed file (support/Golden.h says how to renew it).
 TEST_F(HTMLTeamPlayFileTest, PageMatchesTheReviewedPage) {
     settings.SetSaveAdditionalInfo(true);
     PlayTwoGames();
-    const std::string page = Write();
-    const auto golden = SourceTreePath("tests/teamplay/golden/results.html");
-    if (std::getenv("NORVALO_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::binary) << page;
-    EXPECT_EQ(page, ReadFile(golden));
+    test::ExpectMatchesGolden("tests/teamplay/golden/results.html", Write());
 }
 
 TEST_F(HTMLTeamPlayFileTest, PageBeforeTheFirstGameHasNoTimesAndAnEmptyTable) {

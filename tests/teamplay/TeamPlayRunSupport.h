@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "log/parse/RunToEnd.h"
-#include "log/watch/WatchSupport.h"
+#include "support/WatchSupport.h"
 #include "platform/CodePage.h"
 #include "support/LogCapture.h"
 #include "support/ParseHarness.h"

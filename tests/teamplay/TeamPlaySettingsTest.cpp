@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/AppLog.h"
 #include "base/SettingsXml.h"
 #include "platform/ProgramPaths.h"
+#include "support/Golden.h"
 #include "support/TempFolder.h"
 
 namespace norvalo {
@@ -301,11 +300,7 @@ TEST_F(TeamPlaySettingsTest, SaveWritesTheGoldenLayout) {
     settings.GetServer().SetServerFolder(L"/tulokset");
     settings.GetServer().SetFileName(L"tp.html");
 
-    std::ifstream golden(std::filesystem::path(__FILE__).parent_path() / "golden" / "teamplay.xml", std::ios::binary);
-    ASSERT_TRUE(golden);
-    std::stringstream expected;
-    expected << golden.rdbuf();
-    EXPECT_EQ(Saved(settings), expected.str());
+    test::ExpectMatchesGolden("tests/teamplay/golden/teamplay.xml", Saved(settings));
 }
 
 TEST_F(TeamPlaySettingsTest, EveryValueSurvivesSaveAndLoad) {

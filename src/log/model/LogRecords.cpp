@@ -104,8 +104,6 @@ CPlayerEntry* CPlayerEntryList::Add(std::wstring name, CCompetition* competition
 
 // --- players -------------------------------------------------------------------------------
 
-CPlayerCollection::~CPlayerCollection() { Clear(); }
-
 CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view clanTag, CCountry* country) {
     std::lock_guard guard(lock_);
     thread_local std::wstring key;
@@ -114,7 +112,7 @@ CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view c
         found->second->clanTag.assign(clanTag);
         return found->second;
     }
-    auto* player = new CPlayer(std::wstring(name), std::wstring(clanTag), country);
+    CPlayer* player = owned_.emplace_back(std::make_unique<CPlayer>(std::wstring(name), std::wstring(clanTag), country)).get();
     byKey_.emplace(player->key, player);
     players_.push_back(player);
     return player;
@@ -133,20 +131,16 @@ CPlayer* CPlayerCollection::Find(std::wstring_view key) const {
 
 void CPlayerCollection::Clear() {
     std::lock_guard guard(lock_);
-    if (owns_)
-        for (CPlayer* player : players_) delete player;
-    players_.clear();
     byKey_.clear();
+    players_.clear();
+    owned_.clear();
 }
 
 std::vector<std::unique_ptr<CPlayer>> CPlayerCollection::Release() {
     std::lock_guard guard(lock_);
-    std::vector<std::unique_ptr<CPlayer>> released;
-    if (owns_)
-        for (CPlayer* player : players_) released.emplace_back(player);
-    players_.clear();
     byKey_.clear();
-    return released;
+    players_.clear();
+    return std::exchange(owned_, {});
 }
 
 void CPlayerCollection::SortByKey() {
@@ -214,10 +208,14 @@ size_t CCountryCollection::size() const {
 
 // --- competitions --------------------------------------------------------------------------
 
+CCompetition* CCompetitionList::Append(std::unique_ptr<CCompetition> competition) {
+    items_.push_back(competition.get());
+    return owned_.emplace_back(std::move(competition)).get();
+}
+
 void CCompetitionList::Clear() {
-    if (owns_)
-        for (CCompetition* competition : items_) delete competition;
     items_.clear();
+    owned_.clear();
 }
 
 }  // namespace norvalo

@@ -122,17 +122,18 @@ private:
     std::vector<std::unique_ptr<CPlayerEntry>> entries_;
 };
 
-// Players by lower-cased name. The run's registry owns its players; a competition's list refers
-// to registry players.
+// Players by lower-cased name. The run's registry makes and owns its players (GetOrAdd); a
+// competition's list only refers to registry players (Add).
 class CPlayerCollection {
 public:
-    explicit CPlayerCollection(bool owns) : owns_(owns) {}
-    ~CPlayerCollection();
+    CPlayerCollection() = default;
     CPlayerCollection(const CPlayerCollection&) = delete;
     CPlayerCollection& operator=(const CPlayerCollection&) = delete;
 
-    // An existing player (same lower-cased name) takes the clan tag given here.
+    // An existing player (same lower-cased name) takes the clan tag given here; a new one is owned
+    // by the collection.
     CPlayer* GetOrAdd(std::wstring_view name, std::wstring_view clanTag, CCountry* country);
+    // Refers to a player that another collection owns.
     void Add(CPlayer* player);
     CPlayer* Find(std::wstring_view key) const;
     void Clear();
@@ -143,8 +144,8 @@ public:
     size_t size() const;
 
 private:
-    bool owns_;
     mutable std::mutex lock_;
+    std::vector<std::unique_ptr<CPlayer>> owned_;
     std::vector<CPlayer*> players_;
     // Views of the players' own keys, which never change.
     std::map<std::wstring_view, CPlayer*> byKey_;
@@ -185,27 +186,28 @@ public:
     CLogResultCollection results;
     CLogResult* biggestFishResult = nullptr;
     CPlayerEntryList entries;
-    CPlayerCollection players{false};
+    CPlayerCollection players;
     bool inResults = false;
     std::wstring teamPlayName;
     bool inTeamPlay = false;
 };
 
+// Competitions in order. A game's list owns its competitions (appended as unique_ptr); the team
+// play's list refers to competitions that games own (appended as plain pointers).
 class CCompetitionList {
 public:
-    explicit CCompetitionList(bool owns) : owns_(owns) {}
-    ~CCompetitionList() { Clear(); }
+    CCompetitionList() = default;
     CCompetitionList(const CCompetitionList&) = delete;
     CCompetitionList& operator=(const CCompetitionList&) = delete;
 
+    CCompetition* Append(std::unique_ptr<CCompetition> competition);
     void Append(CCompetition* competition) { items_.push_back(competition); }
     void Clear();
     const std::vector<CCompetition*>& Items() const { return items_; }
     size_t size() const { return items_.size(); }
-    bool Owns() const { return owns_; }
 
 private:
-    bool owns_;
+    std::vector<std::unique_ptr<CCompetition>> owned_;
     std::vector<CCompetition*> items_;
 };
 
@@ -213,7 +215,7 @@ class CGame : public CLogPosObject {
 public:
     EndStatus status = EndStatus::Aborted;
     std::wstring version;
-    CCompetitionList competitions{true};
+    CCompetitionList competitions;
     DateTime startTime;
     DateTime endTime;
     std::uint32_t playMinutes = 0;

@@ -3,7 +3,7 @@
 // once; events raised on the parse worker are posted and delivered later on the UI thread, with
 // `fromWorker` false. A posted event that names a record is dropped when the run has been reset
 // since it was posted, so a deleted record is never touched.
-#include "log/model/ListenerImpl.h"
+#include "base/ListenerImpl.h"
 #include "log/parse/LogListener.h"
 #include "platform/EventChannel.h"
 

@@ -13,7 +13,7 @@
 
 #include <boost/thread/thread.hpp>
 
-#include "log/model/ListenerImpl.h"
+#include "base/ListenerImpl.h"
 #include "log/model/LogRecords.h"
 #include "log/parse/LogFile.h"
 #include "log/parse/LogListener.h"
@@ -119,7 +119,7 @@ private:
     std::optional<ResumePoint> resumeAt_;
     CLakeCollection lakes_;
     CFishCollection fishes_;
-    CPlayerCollection players_{true};
+    CPlayerCollection players_;
     CCountryCollection countries_;
     std::atomic<std::int32_t> competitionCount_{0};
     std::atomic<std::int32_t> gameCount_{0};

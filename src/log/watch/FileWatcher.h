@@ -19,7 +19,7 @@
 
 #include <boost/thread/thread.hpp>
 
-#include "log/model/ListenerImpl.h"
+#include "base/ListenerImpl.h"
 #include "platform/EventChannel.h"
 
 namespace norvalo {

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,7 @@ protected:
     }
 
     CCountryCollection countries_;
-    CPlayerCollection registry_{true};
+    CPlayerCollection registry_;
     CCompetition competition_{nullptr, nullptr, DateTime{}};
 };
 
@@ -146,7 +147,7 @@ TEST_F(ResultsTest, SpeciesItemsAndTheBiggestFish) {
 
 TEST(PlayerCollectionTest, SameLowerCasedNameIsOnePlayerWithTheLatestClanTag) {
     CCountryCollection countries;
-    CPlayerCollection registry(true);
+    CPlayerCollection registry;
     CCountry* fi = countries.GetOrAdd(L"FI");
     CPlayer* tagged = registry.GetOrAdd(L"Pekka", L"ABC", fi);
     EXPECT_EQ(tagged->name, L"Pekka");
@@ -167,10 +168,10 @@ TEST(PlayerCollectionTest, SameLowerCasedNameIsOnePlayerWithTheLatestClanTag) {
 }
 
 TEST(PlayerCollectionTest, CompetitionListRefersToRegistryPlayersOnce) {
-    CPlayerCollection registry(true);
+    CPlayerCollection registry;
     CPlayer* pekka = registry.GetOrAdd(L"Pekka", L"", nullptr);
     {
-        CPlayerCollection players(false);
+        CPlayerCollection players;
         players.Add(pekka);
         players.Add(pekka);
         EXPECT_EQ(players.size(), 1u);
@@ -186,7 +187,7 @@ TEST(PlayerCollectionTest, CompetitionListRefersToRegistryPlayersOnce) {
 }
 
 TEST(PlayerCollectionTest, ConcurrentAddsMakeOnePlayerPerName) {
-    CPlayerCollection registry(true);
+    CPlayerCollection registry;
     auto add = [&registry] {
         for (int i = 0; i < 500; ++i) registry.GetOrAdd(L"Player" + std::to_wstring(i % 50), L"", nullptr);
     };
@@ -232,8 +233,7 @@ TEST(CompetitionTest, NewCompetitionHasUnknownValuesUntilTheStartDataIsRead) {
     CLakeCollection lakes;
     CLake* lake = lakes.FindOrAdd(L"Iso järvi", true);
     const DateTime start{2011, 3, 12, 20, 14, 0};
-    auto* competition = new CCompetition(&game, lake, start);
-    game.competitions.Append(competition);
+    CCompetition* competition = game.competitions.Append(std::make_unique<CCompetition>(&game, lake, start));
     EXPECT_EQ(competition->game, &game);
     EXPECT_EQ(competition->lake, lake);
     EXPECT_EQ(competition->startTime, start);
@@ -249,7 +249,7 @@ TEST(CompetitionTest, NewCompetitionHasUnknownValuesUntilTheStartDataIsRead) {
     EXPECT_EQ(game.status, EndStatus::Aborted);
     EXPECT_TRUE(game.endTime.IsZero());
     EXPECT_EQ(game.playMinutes, 0u);
-    EXPECT_TRUE(game.competitions.Owns());
+    EXPECT_EQ(game.competitions.Items(), std::vector<CCompetition*>{competition});
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "log/watch/WatchSupport.h"
+#include "support/WatchSupport.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 

@@ -17,7 +17,7 @@
 #include "LogGenerator.h"
 #include "log/parse/LogMessageSync.h"
 #include "log/parse/ParseThread.h"
-#include "log/watch/WatchSupport.h"
+#include "support/WatchSupport.h"
 #include "support/LogCapture.h"
 #include "support/ParseHarness.h"
 #include "support/TempFolder.h"

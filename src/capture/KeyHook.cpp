@@ -1,4 +1,4 @@
-#include "publish/KeyHook.h"
+#include "capture/KeyHook.h"
 
 #include <algorithm>
 

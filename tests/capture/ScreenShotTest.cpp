@@ -1,7 +1,7 @@
 // Screenshot settings: the encoder list, the reading rules of the `screenshot` element, its layout,
 // the hot key's registration (with a registrar that records calls and can refuse), the team play
 // variant's delay, and the comparison behind the unsaved-changes question.
-#include "publish/ScreenShot.h"
+#include "capture/ScreenShot.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "base/AppLog.h"
 #include "base/AppSettingsException.h"
 #include "base/SettingsXml.h"
-#include "publish/UserMessages.h"
+#include "base/UserMessages.h"
 #include "support/TempFolder.h"
 
 namespace norvalo {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/KeyGrabber.h"
-#include "publish/HotKey.h"
+#include "capture/HotKey.h"
 
 namespace norvalo {
 

@@ -2,7 +2,7 @@
 // after the delay otherwise (with its log line), nothing while the screenshot is not active, a
 // capture already waiting still taken after the screenshot was turned off, and none once its owner
 // is gone.
-#include "publish/DelayedScreenShot.h"
+#include "capture/DelayedScreenShot.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "publish/ScreenShot.h"
+#include "capture/ScreenShot.h"
 #include "support/LogCapture.h"
 
 namespace norvalo {

@@ -1,4 +1,4 @@
-#include "publish/HotKey.h"
+#include "capture/HotKey.h"
 
 namespace norvalo {
 

@@ -1,7 +1,7 @@
 // The hot key registrations: what is logged, what the desktop is asked to grab, what the user is told
 // when a combination cannot be had, a press reaching the key's listener, and every key given up when
 // the hook goes. The desktop's key grabber is a fake that records calls and can refuse.
-#include "publish/KeyHook.h"
+#include "capture/KeyHook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "publish/DelayedScreenShot.h"
+#include "capture/DelayedScreenShot.h"
 
 #include <chrono>
 
 #include "base/AppLog.h"
-#include "publish/ScreenShot.h"
+#include "capture/ScreenShot.h"
 
 namespace norvalo {
 

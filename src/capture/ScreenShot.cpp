@@ -1,4 +1,4 @@
-#include "publish/ScreenShot.h"
+#include "capture/ScreenShot.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -11,7 +11,7 @@
 #include "base/SettingsXml.h"
 #include "platform/CodePage.h"
 #include "platform/ScreenCapture.h"
-#include "publish/UserMessages.h"
+#include "base/UserMessages.h"
 
 namespace norvalo {
 

@@ -317,8 +317,7 @@ bool CLogLineParser::OnCompetitionStart() {
         Error(L"Invalid competition starting data: " + error.Message(), line_);
         Fatal(WithCause(L"Virheelliset pelin aloitustiedot", error.Message()), line_);
     }
-    CCompetition* stored = competition.release();
-    run_.currentGame_->competitions.Append(stored);
+    CCompetition* stored = run_.currentGame_->competitions.Append(std::move(competition));
 
     if (IsNetworkGame(stored->gameType) && !stored->inResults) {
         stored->inTeamPlay = run_.teamPlayActive_;

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "base/TrackChangeObject.h"
-#include "publish/HotKey.h"
-#include "publish/ImageEncoders.h"
+#include "capture/HotKey.h"
+#include "capture/ImageEncoders.h"
 
 namespace norvalo {
 

@@ -1,4 +1,4 @@
-#include "publish/ImageEncoders.h"
+#include "capture/ImageEncoders.h"
 
 #include "platform/TextCase.h"
 

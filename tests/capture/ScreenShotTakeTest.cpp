@@ -13,7 +13,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/ScreenCapture.h"
-#include "publish/ScreenShot.h"
+#include "capture/ScreenShot.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
 
