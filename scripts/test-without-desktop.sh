@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake -S . -B build-nodesktop -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALO_BUILD_DESKTOP=OFF \
-  -DNORVALO_BUILD_BENCH=OFF >/dev/null
+  -DNORVALO_BUILD_BENCH=OFF -DNORVALO_WARNINGS_AS_ERRORS="${NORVALO_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build build-nodesktop --target norvalo-cli cli_test -j"$(nproc)"
 
 if ldd build-nodesktop/bin/norvalo-cli | grep -Ei 'libQt|libX11|libxcb|libXtst'; then

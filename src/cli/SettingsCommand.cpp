@@ -32,7 +32,8 @@ struct Arguments {
 
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {
     if (args.empty()) return std::nullopt;
-    Arguments parsed{args[0]};
+    Arguments parsed;
+    parsed.action = args[0];
     if (parsed.action != "show" && parsed.action != "rewrite" && parsed.action != "set-password") return std::nullopt;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--json" && parsed.action == "show") {

@@ -2,6 +2,25 @@
 
 namespace norvalo {
 
+namespace {
+class CSteadyChannelClock : public IChannelClock {
+public:
+    TimePoint Now() const override { return std::chrono::steady_clock::now(); }
+    void WaitUntil(std::condition_variable& arrived, std::unique_lock<std::mutex>& lock, TimePoint until) override {
+        arrived.wait_until(lock, until);
+    }
+};
+
+CSteadyChannelClock& SteadyChannelClock() {
+    static CSteadyChannelClock clock;
+    return clock;
+}
+}  // namespace
+
+CQueuedEventChannel::CQueuedEventChannel() : CQueuedEventChannel(SteadyChannelClock()) {}
+
+CQueuedEventChannel::CQueuedEventChannel(IChannelClock& clock) : clock_(clock) {}
+
 void CQueuedEventChannel::Post(std::function<void()> task) {
     {
         std::lock_guard guard(lock_);
@@ -13,7 +32,7 @@ void CQueuedEventChannel::Post(std::function<void()> task) {
 void CQueuedEventChannel::PostDelayed(std::chrono::milliseconds delay, std::function<void()> task) {
     {
         std::lock_guard guard(lock_);
-        delayed_.emplace(Clock::now() + delay, std::move(task));
+        delayed_.emplace(clock_.Now() + delay, std::move(task));
     }
     arrived_.notify_all();
 }
@@ -23,7 +42,7 @@ size_t CQueuedEventChannel::Pump() {
     {
         std::lock_guard guard(lock_);
         ready.swap(tasks_);
-        const auto now = Clock::now();
+        const auto now = clock_.Now();
         const auto due = delayed_.upper_bound(now);
         for (auto it = delayed_.begin(); it != due; ++it) ready.push_back(std::move(it->second));
         delayed_.erase(delayed_.begin(), due);
@@ -35,14 +54,14 @@ size_t CQueuedEventChannel::Pump() {
 size_t CQueuedEventChannel::WaitAndPump(std::chrono::milliseconds timeout) {
     {
         std::unique_lock guard(lock_);
-        const auto end = Clock::now() + timeout;
+        const auto end = clock_.Now() + timeout;
         for (;;) {
-            const auto now = Clock::now();
+            const auto now = clock_.Now();
             const auto due = NextDueLocked();
             if (!tasks_.empty() || (due && *due <= now) || now >= end) break;
             // Each wake looks at the earliest due time again: a delayed task posted meanwhile by
             // another thread may fall due before the one waited for.
-            arrived_.wait_until(guard, due && *due < end ? *due : end);
+            clock_.WaitUntil(arrived_, guard, due && *due < end ? *due : end);
         }
     }
     return Pump();

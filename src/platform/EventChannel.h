@@ -22,10 +22,26 @@ public:
     virtual void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
+// The time a queued channel goes by, and its way of waiting for a time or a notification. The
+// channel takes the steady clock; a test takes a clock it moves itself.
+class IChannelClock {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+    virtual ~IChannelClock() = default;
+    virtual TimePoint Now() const = 0;
+    // Waits with `lock` held on entry and on return until `until` by this clock or until `arrived`
+    // is notified; may return early (the caller looks again).
+    virtual void WaitUntil(std::condition_variable& arrived, std::unique_lock<std::mutex>& lock, TimePoint until) = 0;
+};
+
 // A queue pumped by the thread that owns it.
 class CQueuedEventChannel : public IEventChannel {
 public:
     using Clock = std::chrono::steady_clock;
+
+    CQueuedEventChannel();
+    // Goes by `clock`, which outlives the channel.
+    explicit CQueuedEventChannel(IChannelClock& clock);
 
     void Post(std::function<void()> task) override;
     void PostDelayed(std::chrono::milliseconds delay, std::function<void()> task) override;
@@ -40,6 +56,7 @@ public:
 private:
     std::optional<Clock::time_point> NextDueLocked() const;
 
+    IChannelClock& clock_;
     mutable std::mutex lock_;
     std::condition_variable arrived_;
     std::deque<std::function<void()>> tasks_;

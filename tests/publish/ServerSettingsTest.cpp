@@ -153,7 +153,7 @@ TEST(ServerSettingsTest, SaveWritesTheKeysInOrderWithTheirComments) {
 }
 
 TEST(ServerSettingsTest, EverySettingSurvivesSaveAndLoad) {
-    for (const std::wstring phrase : {std::wstring(kDefaultPasswordPassPhrase), std::wstring(L"Ahven77")}) {
+    for (const std::wstring& phrase : {std::wstring(kDefaultPasswordPassPhrase), std::wstring(L"Ahven77")}) {
         CServerSettings settings;
         settings.SetHost(L"ftp.järvi.fi");
         settings.SetPort(990);

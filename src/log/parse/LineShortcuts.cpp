@@ -1,5 +1,7 @@
 #include "log/parse/LineShortcuts.h"
 
+#include <string_view>
+
 #include "log/parse/WordRegexTraits.h"
 #include "platform/TextCase.h"
 
@@ -13,7 +15,8 @@ bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
 // \w as the expressions see it.
 bool IsWordChar(const CWordRegexTraits& traits, wchar_t c) {
-    static const auto wordClass = traits.lookup_classname(L"w", L"w" + 1);
+    static constexpr std::wstring_view kWord = L"w";
+    static const auto wordClass = traits.lookup_classname(kWord.data(), kWord.data() + kWord.size());
     return traits.isctype(c, wordClass);
 }
 
