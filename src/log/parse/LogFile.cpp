@@ -245,22 +245,66 @@ void CSK2LogFile::SetBufferSize(std::uint32_t size) {
     bufferSize_ = std::clamp(size, kMinBufferSize, kMaxBufferSize);
 }
 
-std::optional<std::uint64_t> CSK2LogFile::Append(const std::filesystem::path& path, const std::wstring& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    const std::string bytes = EncodeWindows1252(text);
+namespace {
+// The last byte of the open file `fd` of `size` bytes; none for an empty file, or when it cannot be read.
+std::optional<char> LastByte(int fd, off_t size, bool& readable) {
+    readable = true;
+    if (size == 0) return std::nullopt;
+    char last = 0;
+    ssize_t got;
+    do {
+        got = ::pread(fd, &last, 1, size - 1);
+    } while (got < 0 && errno == EINTR);
+    readable = got == 1;
+    return last;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
-    ::fsync(fd);
+    return true;
+}
+}  // namespace
+
+CSK2LogFile::AppendResult CSK2LogFile::Append(const std::filesystem::path& path, const std::wstring& text,
+                                              AppendWhen when) {
+    using Status = AppendResult::Status;
+    // One open for the look at the last byte and the write, and nothing slow between the two.
+    // What remains is the moment between them: should the game append the start of its next line
+    // just then, O_APPEND puts the text after that part line, which the text then splits. No lock
+    // the game would honour exists; the write reports it when it happens (below).
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return {};
+    const std::string bytes = EncodeWindows1252(text);
+    struct stat info {};
+    bool readable = false;
+    std::optional<char> last;
+    if (::fstat(fd, &info) == 0) last = LastByte(fd, info.st_size, readable);
+    if (!readable) {
+        ::close(fd);
+        return {};
+    }
+    if (when == AppendWhen::BetweenLines && !EndsBetweenLines(last)) {
+        ::close(fd);
+        return {Status::LineOpen};
+    }
+    const bool written = WriteAll(fd, bytes);
     const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    ::fsync(fd);
     ::close(fd);
-    if (written != bytes.size() || end < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(end) - bytes.size();
+    if (!written || end < 0) return {};
+    const auto start = static_cast<std::uint64_t>(end) - bytes.size();
+    if (start != static_cast<std::uint64_t>(info.st_size))
+        CAppLog::GetInstance().PrintWarning(
+            L"The game wrote to %s while a line was appended to it: %d bytes came between the look at its "
+            L"end and the write\n",
+            path.wstring(), static_cast<int>(start - static_cast<std::uint64_t>(info.st_size)));
+    return {Status::Written, start};
 }
 
 }  // namespace norvalo
