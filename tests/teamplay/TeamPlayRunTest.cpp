@@ -18,6 +18,7 @@ namespace {
 using test::Clock;
 using test::Counted;
 using test::GameLines;
+using test::kEvening;
 using test::MarkerLines;
 using test::GamesOnPage;
 using test::ReadFile;

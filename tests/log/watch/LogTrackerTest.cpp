@@ -469,7 +469,8 @@ TEST_F(LogTrackerTest, TeamPlayMarkersWrittenBesideAGameMidLineStartNoFullRun) {
         for (size_t cut : cuts) {
             Append(competition.substr(from, cut - from));
             from = cut;
-            const Expected expected = ParseFresh(content_);
+            // The follower leaves a line the game has not ended for later.
+            const Expected expected = ParseFresh(content_.substr(0, content_.rfind("\r\n") + 2));
             ASSERT_TRUE(PumpUntil(channel_, [&] { return Summary(run_) == expected.summary; },
                                   std::chrono::milliseconds(2000)))
                 << "piece ending at " << cut << " of competition " << seed;
