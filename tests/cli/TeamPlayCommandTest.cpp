@@ -501,9 +501,10 @@ TEST_P(TeamPlayCommandHalfLineTest, MarkersNeverSplitALineTheGameIsWriting) {
         // is to meet the half line.
         std::this_thread::sleep_for(std::chrono::milliseconds(burst.endsAfterAGamesStart ? 250 : 100 + pauses() % 80));
     }
-    ASSERT_TRUE(WaitFor([&] { return Out().find("Game 3 counted") != std::string::npos; })) << Err();
-    if (pattern.neverAtALineEnd)
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Game 3 counted") != std::string::npos; })) << Err() << Out();
+    if (pattern.neverAtALineEnd) {
         EXPECT_EQ(Count(ReadFile(LogPath()), "New teamplay started"), 0u) << "the start marker waits all evening";
+    }
 
     ASSERT_TRUE(child->Signal(SIGINT));
     std::this_thread::sleep_for(400ms);  // the game finishes its line while the program waits for it
