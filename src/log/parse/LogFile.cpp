@@ -278,9 +278,9 @@ CSK2LogFile::AppendResult CSK2LogFile::Append(const std::filesystem::path& path,
     // What remains is the moment between them: should the game append the start of its next line
     // just then, O_APPEND puts the text after that part line, which the text then splits. No lock
     // the game would honour exists; the write reports it when it happens (below).
+    const std::string bytes = EncodeWindows1252(text);
     const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
     if (fd < 0) return {};
-    const std::string bytes = EncodeWindows1252(text);
     struct stat info {};
     bool readable = false;
     std::optional<char> last;

@@ -114,6 +114,60 @@ TEST_P(MarkersReadBack, StartMarkerAfterTheCompetitionStartMarksThatCompetition)
     EXPECT_EQ(h.run.TeamPlayName(), L"Syksy");
 }
 
+// The records of a parse as text, for comparing two readings of the same games.
+std::string Records(const CParseThread& run) {
+    std::string out;
+    for (const auto& game : run.Games().Games())
+        for (const CCompetition* c : game->competitions.Items()) {
+            out += "competition status " + std::to_string(static_cast<int>(c->status)) + " inResults " +
+                   std::to_string(c->inResults) + " minutes " + std::to_string(c->minutes) + " entries " +
+                   std::to_string(c->entries.size()) + " biggest " +
+                   (c->biggestFishResult ? ToUtf8(c->biggestFishResult->player->name) : "-") + "\n";
+            for (const auto& result : c->results.Results()) {
+                out += "  " + ToUtf8(result->player->name) + " " + std::to_string(result->weight) + " g place " +
+                       std::to_string(result->place);
+                for (const auto& item : result->items.Items())
+                    out += " | " + std::to_string(item->count) + " " + std::to_string(item->totalWeight) + " " +
+                           std::to_string(item->biggest);
+                out += "\n";
+            }
+        }
+    return out;
+}
+
+// A start marker that had to wait for the game's line end may land between any two lines of a
+// network game. A later reading finds the same records as without it; the game belongs to the team
+// play exactly when the marker came before its results header, and the next network game either way.
+TEST_P(MarkersReadBack, AStartMarkerBetweenAnyTwoLinesOfAGameLeavesTheRecordsAlone) {
+    PlaylogBuilder log;
+    log.SessionStart();
+    const int firstStart = log.Network(60);
+    log.Joined("Matti");
+    log.TwoPlayerResults();
+    const int secondStart = log.Network(30);
+    log.TwoPlayerResults();
+    log.SessionEnd();
+    const int resultsHeader = firstStart + 2;
+    ASSERT_EQ(log.LineText(resultsHeader), L"Competition finished. Results:");
+    ParseHarness& plain = Parse(log);
+    const std::string expected = Records(plain.run);
+
+    for (int after = firstStart; after < secondStart; ++after) {
+        SCOPED_TRACE("marker after line " + std::to_string(after));
+        PlaylogBuilder marked;
+        for (int line = 1; line <= log.LineCount(); ++line) {
+            marked.Line(EncodeWindows1252(log.LineText(line)));
+            if (line == after) marked.StartMarker("Liiga");
+        }
+        ParseHarness again;
+        ASSERT_TRUE(again.FullRun(folder_.Write("marked.txt", marked.Text()), GetParam()));
+        ASSERT_EQ(again.run.ErrorText(), L"") << "line " << again.run.ErrorLineNumber();
+        EXPECT_EQ(Records(again.run), expected);
+        EXPECT_EQ(again.Competition(0, 0).inTeamPlay, after < resultsHeader);
+        EXPECT_TRUE(again.Competition(0, 1).inTeamPlay);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, MarkersReadBack, ::testing::Values(ParseMode::Strict, ParseMode::Lenient),
                          [](const auto& info) { return std::string(test::ModeName(info.param)); });
 
@@ -508,6 +562,48 @@ TEST_F(TeamPlayWriting, AfterTheWaitTheEndMarkerGoesInBehindALineTheGameLeftUnfi
     EXPECT_LT(waited, 2s);
     EXPECT_FALSE(h_.run.IsMarkerWaiting());
     EXPECT_TRUE(appLog_.Contains("unfinished; the teamplay marker is written after it")) << appLog_.Text();
+}
+
+// The game writes "Isoin kala:" and its biggest-fish line in two pieces, and the start marker that
+// waited goes in between them: the following run still takes the biggest fish, as does a later
+// reading in either mode.
+TEST_F(TeamPlayWriting, AMarkerBetweenIsoinKalaAndTheBiggestFishKeepsTheBiggestFish) {
+    log_.SessionStart();
+    log_.Network(60, "Iso lampi", "01.03.2011 18:05");
+    FullRun();
+    log_.Unterminated("<-- Matti jo");
+    ContinueRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    ASSERT_TRUE(h_.run.IsMarkerWaiting());
+    CCompetition* competition = h_.run.CurrentCompetition();
+
+    log_.Unterminated("ined the game (ip: 10.0.0.5). [01.03.2011 18:06]\r\n");
+    log_.ResultsHeader();
+    log_.Result(1, "Pekka", 900, true);
+    log_.Result(2, "Matti", 400);
+    log_.OwnFish();
+    log_.Species("ahven", 3, 900, 500);
+    log_.BiggestFishHeader();
+    ContinueRun();
+    EXPECT_FALSE(h_.run.IsMarkerWaiting());
+    EXPECT_TRUE(File().ends_with(std::string("Isoin kala:\r\n") + kStartMarker)) << File();
+
+    log_.BiggestFish("Pekka", "ahven", 500);
+    ContinueRun();
+    ASSERT_NE(competition->biggestFishResult, nullptr);
+    EXPECT_EQ(competition->biggestFishResult->player->name, L"Pekka");
+    EXPECT_EQ(competition->status, EndStatus::Normal);
+    EXPECT_EQ(h_.run.CurrentCompetition(), nullptr) << "completed";
+    EXPECT_THAT(appLog_.ParserLines(), IsEmpty());
+
+    for (ParseMode mode : {ParseMode::Strict, ParseMode::Lenient}) {
+        ParseHarness again;
+        ASSERT_TRUE(again.FullRun(path_, mode));
+        ASSERT_EQ(again.run.ErrorText(), L"");
+        ASSERT_NE(again.Competition(0, 0).biggestFishResult, nullptr) << test::ModeName(mode);
+        EXPECT_EQ(again.Competition(0, 0).biggestFishResult->player->name, L"Pekka");
+        EXPECT_FALSE(again.Competition(0, 0).inTeamPlay) << "the marker came after the results header";
+    }
 }
 
 // A full parse that starts while a marker waits drops it with the team play: nothing is written.
