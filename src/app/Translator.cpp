@@ -8,6 +8,7 @@
 #include "app/BuiltInTexts.h"
 #include "app/SettingsXml.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/Locales.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextCase.h"
@@ -15,10 +16,6 @@
 namespace norvalo {
 
 namespace {
-
-std::wstring PathText(const std::filesystem::path& path) {
-    return FromUtf8(path.string());
-}
 
 // The ids of a `ui` item: "1011, 1034". Parts that hold no number are passed over.
 std::vector<unsigned> ParseIds(std::wstring_view text) {
@@ -83,7 +80,7 @@ bool CTranslator::SelectTranslation(const CTranslationInfo* info) {
     }
     std::error_code error;
     if (!std::filesystem::exists(info->path, error)) {
-        CAppLog::GetInstance().PrintWarning(L"Could not load translation %s. File not found\n", PathText(info->path));
+        CAppLog::GetInstance().PrintWarning(L"Could not load translation %s. File not found\n", PathToText(info->path));
         return false;
     }
     if (!LoadLocked(*info)) return false;
@@ -93,8 +90,10 @@ bool CTranslator::SelectTranslation(const CTranslationInfo* info) {
 
 bool CTranslator::LoadLocked(const CTranslationInfo& info) {
     settingsxml::XMLDocument document;
-    if (settingsxml::LoadDocument(document, info.path) != tinyxml2::XML_SUCCESS)
-        return FailLocked(settingsxml::XmlErrorText(document));
+    std::error_code readError;
+    if (const auto result = settingsxml::LoadDocument(document, info.path, &readError); result != tinyxml2::XML_SUCCESS)
+        return FailLocked(readError ? settingsxml::XmlReadErrorText(result, info.path, readError)
+                                    : settingsxml::XmlErrorText(document));
 
     const tinyxml2::XMLElement* root = document.RootElement();
     if (root && std::string_view(root->Name()) != "translation") root = nullptr;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/PathText.h"
 #include "support/CompetitionBuilder.h"
 #include "support/ExternalTools.h"
 #include "support/SmallEvening.h"
@@ -31,7 +32,7 @@ protected:
     HTMLTeamPlayFileTest() {
         folder.Write("style.css", "body { color: black; }\r\n");
         test::SetSmallEveningRules(settings);
-        settings.SetStyleSheetFile((folder.Path() / "style.css").wstring());
+        settings.SetStyleSheetFile(PathToText(folder.Path() / "style.css"));
     }
 
     void PlayTwoGames() { test::PlaySmallEvening(games, teamPlay); }
@@ -130,7 +131,7 @@ TEST_F(HTMLTeamPlayFileTest, MissingStyleSheetFailsAfterTheHead) {
         const char* logged;
     };
     for (const Case& c : {Case{L"", "Html header file is not defined"},
-                          Case{(folder.Path() / "gone.css").wstring(), "Could not read html header file: "}}) {
+                          Case{PathToText(folder.Path() / "gone.css"), "Could not read html header file: "}}) {
         test::AppLogCapture log;
         settings.SetStyleSheetFile(c.styleSheet);
         const auto path = folder.Path() / "results.html";
