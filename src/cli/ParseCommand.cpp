@@ -12,7 +12,7 @@ namespace norvalo {
 namespace {
 constexpr const char* kCommand = "parse";
 constexpr CommandHelp kHelp = {
-    "usage: norvalo-cli parse [--safe] [--json] [--] LOG\n",
+    "usage: norvalo-cli parse [--safe] [--json] LOG\n",
     "  --safe     lenient: lines out of place are logged and skipped instead of failing the run\n"
     "  --json     print every record as one JSON document instead of a summary\n"
     "  --help     print this help\n",

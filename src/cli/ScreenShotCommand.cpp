@@ -20,7 +20,7 @@ constexpr CommandHelp kHelp = {
     "                   save it (without it the program's own settings file)\n"
     "  --help           print this help\n"
     "  Needs an X11 display (DISPLAY).\n",
-    "  DISPLAY=:0 norvalo-cli screenshot --settings league.settings\n",
+    "  norvalo-cli screenshot --settings league.settings   (on the X display that DISPLAY names)\n",
 };
 
 std::optional<std::filesystem::path> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {

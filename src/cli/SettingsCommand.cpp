@@ -22,9 +22,9 @@ namespace {
 
 constexpr const char* kCommand = "settings";
 constexpr CommandHelp kHelp = {
-    "usage: norvalo-cli settings show [--json] [--] [FILE]\n"
-    "       norvalo-cli settings rewrite [--] [FILE]\n"
-    "       norvalo-cli settings set-password [--] [FILE]   (the password is read from standard input)\n",
+    "usage: norvalo-cli settings show [--json] [FILE]\n"
+    "       norvalo-cli settings rewrite [FILE]\n"
+    "       norvalo-cli settings set-password [FILE]   (the password is read from standard input)\n",
     "  --json     show: print the settings as one JSON document\n"
     "  --help     print this help\n"
     "  FILE       the settings file; without it the program's own (beside the program in a portable\n"

@@ -21,7 +21,7 @@ namespace norvalo {
 namespace {
 
 constexpr CommandHelp kStandingsHelp = {
-    "usage: norvalo-cli standings --settings FILE [--safe] [--first N] [--count K] [--json] [--] LOG\n",
+    "usage: norvalo-cli standings --settings FILE [--safe] [--first N] [--count K] [--json] LOG\n",
     "  --settings FILE  the settings file whose <teamplay> element holds the team play rules\n"
     "  --safe           read the log leniently (lines out of place are skipped)\n"
     "  --first N        start from the log's N-th finished network game (0 = the first)\n"
@@ -31,7 +31,7 @@ constexpr CommandHelp kStandingsHelp = {
     "  norvalo-cli standings --settings league.settings --first 3 --count 5 playlog.txt\n",
 };
 constexpr CommandHelp kExportHelp = {
-    "usage: norvalo-cli export --settings FILE (--html OUT | --ods OUT) [--safe] [--first N] [--count K] [--] LOG\n",
+    "usage: norvalo-cli export --settings FILE (--html OUT | --ods OUT) [--safe] [--first N] [--count K] LOG\n",
     "  --settings FILE  the settings file whose <teamplay> element holds the team play rules and style sheet\n"
     "  --html OUT       write the results page (XHTML, the style sheet embedded)\n"
     "  --ods OUT        write the results spreadsheet (OpenDocument)\n"

@@ -35,7 +35,7 @@ namespace {
 constexpr const char* kCommand = "teamplay";
 constexpr const char* kPrefix = "norvalo-cli teamplay: ";
 constexpr CommandHelp kHelp = {
-    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] [--] LOG\n",
+    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG\n",
     "  --settings FILE   the settings file whose <teamplay> element holds the rules, the results file\n"
     "                    (<savetodisk>) and the FTP server (<uploadtoserver>)\n"
     "  --safe            read the log leniently (lines out of place are skipped)\n"

@@ -16,7 +16,7 @@ namespace norvalo {
 namespace {
 
 constexpr CommandHelp kUploadHelp = {
-    "usage: norvalo-cli upload [--settings FILE] [--] LOCALFILE\n",
+    "usage: norvalo-cli upload [--settings FILE] LOCALFILE\n",
     "  --settings FILE  the settings file whose <teamplay><uploadtoserver> names the FTP server\n"
     "                   (without it the program's own settings file)\n"
     "  --help           print this help\n"
