@@ -50,14 +50,14 @@ void CTranslator::FindTranslations() {
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const auto& path = it->path();
-        if (EqualsIgnoreCase(FromUtf8(path.extension().string()), L".lang") && it->is_regular_file(error))
+        if (EqualsIgnoreCase(PathToText(path.extension()), L".lang") && it->is_regular_file(error))
             files.push_back(path);
     }
     // The directory's own order differs between file systems; which files make the cut must not.
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
         if (translations_.size() >= kMaxTranslations) break;
-        std::wstring code = ToUpper(FromUtf8(path.stem().string()));
+        std::wstring code = ToUpper(PathToText(path.stem()));
         const auto locale = locales_.find(code);
         if (locale == locales_.end() || byCode_.contains(code)) continue;
         auto info = std::make_unique<CTranslationInfo>(CTranslationInfo{path, locale->second, code});

@@ -458,7 +458,7 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
 
     CServerSettings target;
     target.CopyFrom(settings);
-    const std::wstring name = FromUtf8(testFile.Path().filename().string());
+    const std::wstring name = PathToText(testFile.Path().filename());
     target.SetFileName(name);
     const std::string url = TransferUrl(target);
     SetCommonOptions(curl, target, url, std::min(settings.GetTimeout(), kMaxTestTimeout), context);
