@@ -4,6 +4,8 @@
 #include <system_error>
 
 #include "cli/CliArguments.h"
+#include "log/parse/ParseThread.h"
+#include "platform/CodePage.h"
 #include "platform/FileChecks.h"
 #include "platform/FileReplace.h"
 
@@ -24,6 +26,18 @@ bool CheckOutputFile(std::string_view command, const std::filesystem::path& outp
         return false;
     }
     return true;
+}
+
+void PrintLogFailure(std::string_view command, const std::filesystem::path& log, const CParseThread& run,
+                     std::ostream& err) {
+    err << ErrorPrefix(command) << log.string() << ": ";
+    if (run.ErrorLineNumber() < 1) {
+        err << "cannot be read: " << ToUtf8(run.ErrorText()) << "\n";
+        return;
+    }
+    err << "parsing failed: " << ToUtf8(run.ErrorText()) << " (Rivi " << run.ErrorLineNumber() << ")";
+    if (!run.ErrorLine().empty()) err << "\n  " << ToUtf8(run.ErrorLine());
+    err << "\n";
 }
 
 }  // namespace norvalo

@@ -10,6 +10,8 @@
 
 namespace norvalo {
 
+class CParseThread;
+
 // An input the command reads, with what it is to the user ("log", "settings file").
 struct NamedFile {
     std::filesystem::path path;
@@ -20,5 +22,10 @@ struct NamedFile {
 // named pipe or device, a read-only file, a loop of links).
 bool CheckOutputFile(std::string_view command, const std::filesystem::path& output, std::string_view outputRole,
                      const std::vector<NamedFile>& inputs, std::ostream& err);
+
+// A log that did not parse, on `err`: the file and the system's reason when it could not be read;
+// the file, the parser's Finnish text, its line number and the line itself otherwise.
+void PrintLogFailure(std::string_view command, const std::filesystem::path& log, const CParseThread& run,
+                     std::ostream& err);
 
 }  // namespace norvalo

@@ -58,7 +58,7 @@ bool WarnWhenNobodyCounts(std::string_view command, const CCliSettings& loaded, 
         << ErrorPrefix(command) << "Name the teams (clan tags) in <teamplay><teams><teamnames> as"
         << " <teamname>ICE</teamname>, or set <teamplay><teams><publiccompetition> to true to count every"
         << " player; 'norvalo-cli settings show " << file << "' prints the rules, and the README shows a"
-        << " complete team play settings file.\n";
+        << " minimal team play settings file.\n";
     return true;
 }
 

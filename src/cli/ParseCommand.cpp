@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/CliArguments.h"
+#include "cli/CliFiles.h"
 #include "cli/RecordsJson.h"
 #include "log/parse/RunToEnd.h"
 #include "platform/CodePage.h"
@@ -18,19 +19,6 @@ constexpr CommandHelp kHelp = {
     "  --help     print this help\n",
     "  norvalo-cli parse --json playlog.txt > records.json\n",
 };
-
-// A failed run, on `err`: the file and the system's reason when the log could not be read, the
-// parser's Finnish text and its line otherwise.
-void PrintFailure(CParseThread& run, const std::string& logPath, std::ostream& err) {
-    err << ErrorPrefix(kCommand) << logPath << ": ";
-    if (run.ErrorLineNumber() < 1) {
-        err << "cannot be read: " << ToUtf8(run.ErrorText()) << "\n";
-        return;
-    }
-    err << "parsing failed: " << ToUtf8(run.ErrorText()) << " (Rivi " << run.ErrorLineNumber() << ")";
-    if (!run.ErrorLine().empty()) err << "\n  " << ToUtf8(run.ErrorLine());
-    err << "\n";
-}
 
 void PrintSummary(CParseThread& run, std::ostream& out) {
     const int minutes = run.TotalMinutes();
@@ -70,7 +58,7 @@ int RunParseCommand(const std::vector<std::string>& args, std::ostream& out, std
     const bool ok = RunToEnd(run, channel, logPath, safe);
     if (json) out << ParseRunToJson(run, !ok).dump() << "\n";
     if (!ok) {
-        PrintFailure(run, logPath, err);
+        PrintLogFailure(kCommand, logPath, run, err);
         return 1;
     }
     if (!json) PrintSummary(run, out);

@@ -138,11 +138,7 @@ public:
         run_ = std::make_unique<CParseThread>(channel_);
         SeedCatalogs(*run_, *settings_);
         if (!RunToEnd(*run_, channel_, args.log, args.safe)) {
-            err << ErrorPrefix(command) << args.log.string() << ": ";
-            if (run_->ErrorLineNumber() < 1)
-                err << "cannot be read: " << ToUtf8(run_->ErrorText()) << "\n";
-            else
-                err << "parsing failed: " << ToUtf8(run_->ErrorText()) << " (Rivi " << run_->ErrorLineNumber() << ")\n";
+            PrintLogFailure(command, args.log, *run_, err);
             return false;
         }
         teamPlay_ = std::make_unique<CTeamPlay>(&settings_->settings.GetTeamPlaySettings());

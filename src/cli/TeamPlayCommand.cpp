@@ -125,7 +125,7 @@ public:
         if (WarnWhenNobodyCounts(kCommand, settings_, err_)) return;
         const std::string file = settings_.settings.GetSettingsFile().string();
         err_ << kPrefix << "the team play settings are the <teamplay> element of " << file << "; 'norvalo-cli settings show "
-             << file << "' prints them, and the README shows a complete team play settings file\n";
+             << file << "' prints them, and the README shows a minimal team play settings file\n";
     }
     void ShowWarning(const std::wstring& text) override { err_ << kPrefix << ToUtf8(text) << "\n"; }
     void ShowError(const std::wstring& text) override { err_ << kPrefix << ToUtf8(text) << "\n"; }
@@ -222,11 +222,7 @@ public:
         while (tracker_.IsFullRunBusy()) channel_.WaitAndPump(std::chrono::milliseconds(50));
         channel_.Pump();
         if (!run_.ErrorText().empty()) {
-            err << kPrefix << log_.string() << ": ";
-            if (run_.ErrorLineNumber() < 1)
-                err << "cannot be read: " << ToUtf8(run_.ErrorText()) << "\n";
-            else
-                err << "parsing failed: " << ToUtf8(run_.ErrorText()) << " (Rivi " << run_.ErrorLineNumber() << ")\n";
+            PrintLogFailure(kCommand, log_, run_, err);
             return false;
         }
         // From here on the team play hears of games, resets and full runs.
