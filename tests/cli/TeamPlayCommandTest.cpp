@@ -549,7 +549,7 @@ TEST(TeamPlayCommandUsage, BadArgumentsAreRefused) {
         {{"--settings", "s.settings", "--count", "2", "playlog.txt"}, "--count goes with --from-entry"},
         {{"--settings", "s.settings", "--from-entry", "0", "playlog.txt"}, "--from-entry needs a whole number from 1"},
         {{"--settings", "s.settings", "--from-entry", "x", "playlog.txt"}, "needs a whole number"},
-        {{"--settings", "s.settings", "--bogus", "playlog.txt"}, "unexpected argument '--bogus'"},
+        {{"--settings", "s.settings", "--bogus", "playlog.txt"}, "norvalo-cli teamplay: unknown option '--bogus'"},
         {{"--settings", "s.settings", "a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
     };
     for (const auto& c : cases) {
@@ -582,7 +582,7 @@ TEST_F(TeamPlayCommandTest, ARefusedStartEndsWithStatusOne) {
     EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), (folder_.Path() / "missing.txt").string()}, in, out2,
                                  err2),
               1);
-    EXPECT_THAT(err2.str(), HasSubstr("parsing failed"));
+    EXPECT_THAT(err2.str(), HasSubstr((folder_.Path() / "missing.txt").string() + ": cannot be read: No such file or directory"));
 }
 
 }  // namespace

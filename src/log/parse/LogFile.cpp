@@ -11,6 +11,8 @@
 
 #include "app/AppLog.h"
 #include "platform/CodePage.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/TextCase.h"
 
@@ -31,7 +33,7 @@ CSK2LogFile::~CSK2LogFile() {
 
 bool CSK2LogFile::Open(const std::filesystem::path& path) {
     auto& log = CAppLog::GetInstance();
-    log.Print(L"Opening file: %s\n", path.wstring());
+    log.Print(L"Opening file: %s\n", PathToText(path));
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     DropBuffer();
@@ -40,19 +42,19 @@ bool CSK2LogFile::Open(const std::filesystem::path& path) {
     try {
         buffer_.assign(static_cast<size_t>(GetBufferSize()) + 1, 0);
     } catch (const std::bad_alloc&) {
-        log.PrintError(L"Could not allocate reading buffer for file: %s, OUT OF MEMORY!!!\n", path.wstring());
+        log.PrintError(L"Could not allocate reading buffer for file: %s, OUT OF MEMORY!!!\n", PathToText(path));
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
+    // Only a plain file: a named pipe would block the open, and the log is read again and again.
+    std::error_code error;
+    const int fd = OpenRegularFileForReading(path, error);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) != 0) error = errno;
-    if (fd >= 0 && error == 0 && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    if (error != 0) {
+    if (fd >= 0 && ::fstat(fd, &info) != 0) error = LastSystemError();
+    if (error) {
         if (fd >= 0) ::close(fd);
         std::vector<char>().swap(buffer_);
         errorText_ = SystemErrorText(error);
-        log.Print(L"Could not open file: %s, %s\n", path.wstring(), errorText_);
+        log.Print(L"Could not open file: %s, %s\n", PathToText(path), errorText_);
         return false;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -78,7 +80,7 @@ std::uint64_t CSK2LogFile::Close() {
     std::vector<char>().swap(buffer_);
     pushedBack_.reset();
     lastLine_.clear();
-    CAppLog::GetInstance().Print(L"File closed: %s\n", path_.wstring());
+    CAppLog::GetInstance().Print(L"File closed: %s\n", PathToText(path_));
     path_.clear();
     return position;
 }
@@ -200,7 +202,7 @@ void CSK2LogFile::DropBuffer() {
 
 void CSK2LogFile::FailRead(int error) {
     errorText_ = SystemErrorText(error);
-    CAppLog::GetInstance().Print(L"An error occured while reading file: %s, %s\n", path_.wstring(), errorText_);
+    CAppLog::GetInstance().Print(L"An error occured while reading file: %s, %s\n", PathToText(path_), errorText_);
     Close();
 }
 
@@ -225,7 +227,7 @@ std::uint64_t CSK2LogFile::SetPosition(std::int64_t offset, Origin origin) {
     if (!error && target < 0) error = EINVAL;
     if (error) {
         errorText_ = SystemErrorText(error);
-        CAppLog::GetInstance().PrintError(L"Failed to set file position: %s, %s\n", path_.wstring(), errorText_);
+        CAppLog::GetInstance().PrintError(L"Failed to set file position: %s, %s\n", PathToText(path_), errorText_);
         return GetPosition();
     }
     DropBuffer();
