@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"
@@ -100,6 +101,7 @@ bool CLogLineIndex::Open(const std::filesystem::path& path) {
 void CLogLineIndex::Close() {
     Reset();
     path_.clear();
+    failure_ = Failure::None;
     errorText_.clear();
 }
 
@@ -115,17 +117,20 @@ void CLogLineIndex::Reset() {
     tail_.clear();
 }
 
-void CLogLineIndex::SetError(int error) { errorText_ = SystemErrorText(error); }
+void CLogLineIndex::SetError(Failure failure, int error) {
+    failure_ = failure;
+    errorText_ = failure == Failure::OutOfMemory ? L"out of memory" : SystemErrorText(error);
+}
 
 bool CLogLineIndex::OpenAndScan() {
     const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        SetError(errno);
+        SetError(Failure::Open, errno);
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        SetError(S_ISDIR(st.st_mode) ? EISDIR : errno);  // a folder opens, but is no log
+        SetError(Failure::Open, S_ISDIR(st.st_mode) ? EISDIR : errno);  // a folder opens, but is no log
         ::close(fd);
         return false;
     }
@@ -138,6 +143,7 @@ bool CLogLineIndex::OpenAndScan() {
         Reset();
         return false;
     }
+    failure_ = Failure::None;
     errorText_.clear();
     return true;
 }
@@ -148,7 +154,7 @@ CLogLineIndex::Change CLogLineIndex::Refresh() {
     if (::stat(path_.c_str(), &st) != 0) {
         const int error = errno;
         if (!IsMissing(error)) {
-            SetError(error);
+            SetError(Failure::Open, error);
             return Change::Failed;
         }
         if (fd_ < 0 && starts_.Empty()) return Change::None;
@@ -192,15 +198,20 @@ bool CLogLineIndex::TailStillMatches() const {
 }
 
 bool CLogLineIndex::ScanTo(std::uint64_t end) {
-    std::string buffer;
-    while (indexedSize_ < end) {
-        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanBufferBytes, end - indexedSize_));
-        if (!ReadAt(fd_, indexedSize_, want, buffer)) {
-            SetError(errno);
-            return false;
+    try {
+        std::string buffer;
+        while (indexedSize_ < end) {
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kScanBufferBytes, end - indexedSize_));
+            if (!ReadAt(fd_, indexedSize_, want, buffer)) {
+                SetError(Failure::Read, errno);
+                return false;
+            }
+            if (buffer.empty()) break;  // cut short while we read: the next refresh sees it
+            ScanBytes(buffer, indexedSize_);
         }
-        if (buffer.empty()) break;  // cut short while we read: the next refresh sees it
-        ScanBytes(buffer, indexedSize_);
+    } catch (const std::bad_alloc&) {
+        SetError(Failure::OutOfMemory, ENOMEM);
+        return false;
     }
     return true;
 }

@@ -75,7 +75,9 @@ public:
     std::uint64_t IndexedSize() const { return indexedSize_; }
     // The longest line's bytes (with its line end), for the width of a view.
     std::uint64_t LongestLineBytes() const { return longestLine_; }
-    // The system's message for the last failure.
+    // What went wrong last (Open false, Refresh Failed), with the system's message.
+    enum class Failure { None, Open, Read, OutOfMemory };
+    Failure LastFailure() const { return failure_; }
     const std::wstring& ErrorText() const { return errorText_; }
     std::size_t MemoryBytes() const { return starts_.MemoryBytes(); }
 
@@ -101,7 +103,7 @@ private:
     void ScanBytes(std::string_view bytes, std::uint64_t offset);
     bool TailStillMatches() const;
     void Reset();
-    void SetError(int error);
+    void SetError(Failure failure, int error);
     std::uint64_t LineEnd(std::size_t line) const;
     static std::string_view WithoutLineEnd(std::string_view bytes);
 
@@ -114,6 +116,7 @@ private:
     bool lineOpen_ = false;   // the last line has no line end yet
     bool pendingCr_ = false;  // the indexed bytes end with a CR: an LF after it belongs to that line end
     std::string tail_;        // the last indexed bytes, to tell an append from a rewrite
+    Failure failure_ = Failure::None;
     std::wstring errorText_;
 };
 
