@@ -10,6 +10,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/CodePage.h"
 #include "platform/SystemError.h"
 
@@ -216,40 +220,49 @@ bool CLogLineIndex::ScanTo(std::uint64_t end) {
     return true;
 }
 
+// Calls onLineEnd(i) for each CR and each LF, in order.
+template <typename OnLineEnd>
+void ForEachLineEndByte(const char* data, std::size_t n, OnLineEnd&& onLineEnd) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: one compare for CR, one for LF, one bit a byte that is either.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+        for (; mask != 0; mask &= mask - 1) onLineEnd(i + static_cast<std::size_t>(__builtin_ctz(mask)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (data[i] == '\r' || data[i] == '\n') onLineEnd(i);
+}
+
 void CLogLineIndex::ScanBytes(std::string_view bytes, std::uint64_t offset) {
     const char* data = bytes.data();
     const std::size_t n = bytes.size();
-    std::size_t pos = 0;
-    if (pendingCr_ && n > 0) {
-        if (data[0] == '\n') pos = 1;  // the second half of a CR LF
+    std::size_t next = 0;  // where the line after the last line end starts
+    const auto startLine = [&](std::size_t at) {
+        if (!starts_.Empty()) longestLine_ = std::max(longestLine_, offset + at - starts_.Back());
+        starts_.Add(offset + at);
+    };
+    ForEachLineEndByte(data, n, [&](std::size_t at) {
+        if (pendingCr_ && data[at] == '\n' && at == next) {
+            // The LF of a CR LF: the line ended at the CR.
+            pendingCr_ = false;
+            next = at + 1;
+            return;
+        }
+        if (!lineOpen_) startLine(next);  // a line not seen before this end (empty when next == at)
+        lineOpen_ = false;
+        pendingCr_ = data[at] == '\r';
+        next = at + 1;
+    });
+    if (next < n) {
         pendingCr_ = false;
-    }
-    // The next LF is looked up once and reused for every lone CR before it, so that a file of lone
-    // CRs is scanned in one pass too.
-    std::size_t nextLf = 0;
-    bool lfKnown = false;
-    while (pos < n) {
         if (!lineOpen_) {
-            if (!starts_.Empty()) longestLine_ = std::max(longestLine_, offset + pos - starts_.Back());
-            starts_.Add(offset + pos);
+            startLine(next);
             lineOpen_ = true;
-        }
-        if (!lfKnown || nextLf < pos) {
-            const void* lf = std::memchr(data + pos, '\n', n - pos);
-            nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : n;
-            lfKnown = true;
-        }
-        const void* crFound = std::memchr(data + pos, '\r', nextLf - pos);
-        if (crFound) {
-            const auto cr = static_cast<std::size_t>(static_cast<const char*>(crFound) - data);
-            if (cr + 1 == n) pendingCr_ = true;
-            pos = cr + 1 == nextLf ? nextLf + 1 : cr + 1;
-            lineOpen_ = false;
-        } else if (nextLf < n) {
-            pos = nextLf + 1;
-            lineOpen_ = false;
-        } else {
-            pos = n;
         }
     }
     indexedSize_ = offset + n;

@@ -297,6 +297,8 @@ void CRawLogView::paintEvent(QPaintEvent*) {
     painter.setClipping(false);
     const QRect gutter(0, 0, gutterWidth_, area.height());
     painter.fillRect(gutter, palette().color(QPalette::AlternateBase));
+    painter.setPen(palette().color(QPalette::Midlight));
+    painter.drawLine(gutter.topRight(), gutter.bottomRight());
     painter.setPen(palette().color(QPalette::PlaceholderText));
     for (int row = 0; row < rows && top + row < lineCount; ++row) {
         const QRect number(0, row * lineHeight_, gutterWidth_ - charWidth_, lineHeight_);
