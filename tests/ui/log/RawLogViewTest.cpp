@@ -14,6 +14,7 @@
 
 #include "log/watch/WatchSupport.h"
 #include "support/LogCapture.h"
+#include "support/QtTestApplication.h"
 #include "support/TempFolder.h"
 
 namespace norvalo {
@@ -22,23 +23,6 @@ namespace {
 using test::AppendInOneWrite;
 using test::RewriteInPlace;
 using Change = CLogLineIndex::Change;
-
-// One application for the whole program, on the offscreen platform unless a display is asked for.
-class QtApplication : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        app_ = new QApplication(argc_, argv_);
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "rawlogview_test";
-    char* argv_[2] = {name_, nullptr};
-    QApplication* app_ = nullptr;
-};
-[[maybe_unused]] const auto* const kApplication = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
 std::string NumberedLines(int first, int last) {
     std::string bytes;
