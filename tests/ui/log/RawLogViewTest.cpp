@@ -51,10 +51,11 @@ protected:
     int InkPixels(const QImage& image, int y) const {
         const QColor base = view_.palette().color(QPalette::Base);
         const QColor margin = view_.palette().color(QPalette::AlternateBase);
+        const QColor marginLine = view_.palette().color(QPalette::Midlight);
         int count = 0;
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            count += c != base && c != margin;
+            count += c != base && c != margin && c != marginLine;
         }
         return count;
     }
