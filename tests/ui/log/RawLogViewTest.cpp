@@ -45,16 +45,16 @@ protected:
     int RowCentre(int screenRow) const { return (screenRow - 1) * view_.fontMetrics().lineSpacing() + view_.fontMetrics().lineSpacing() / 2; }
     int PixelsOf(const QImage& image, int y, QColor colour) const {
         int count = 0;
-        for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == colour;
+        for (int x = 0; x < image.width(); ++x) count += image.pixel(x, y) == colour.rgb();
         return count;
     }
     int InkPixels(const QImage& image, int y) const {
-        const QColor base = view_.palette().color(QPalette::Base);
-        const QColor margin = view_.palette().color(QPalette::AlternateBase);
-        const QColor marginLine = view_.palette().color(QPalette::Midlight);
+        const QRgb base = view_.palette().color(QPalette::Base).rgb();
+        const QRgb margin = view_.palette().color(QPalette::AlternateBase).rgb();
+        const QRgb marginLine = view_.palette().color(QPalette::Midlight).rgb();
         int count = 0;
         for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
+            const QRgb c = image.pixel(x, y);
             count += c != base && c != margin && c != marginLine;
         }
         return count;
