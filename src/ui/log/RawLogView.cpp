@@ -232,6 +232,7 @@ std::size_t CRawLogView::MemoryBytes() const {
 void CRawLogView::UpdateMetrics() {
     const QFontMetrics metrics(font());
     lineHeight_ = std::max(1, metrics.lineSpacing());
+    ascent_ = metrics.ascent();
     charWidth_ = std::max(1, metrics.horizontalAdvance(QLatin1Char('0')));
     // Room for the largest line number, never less than four digits, so the margin rarely jumps.
     const int digits = std::max(4, DecimalDigits(static_cast<std::int64_t>(index_.LineCount())));
@@ -314,7 +315,7 @@ void CRawLogView::PaintLine(QPainter& painter, std::int64_t line, int y, int fir
     painter.setPen(palette().color(group, selected ? QPalette::HighlightedText : QPalette::Text));
 
     const QString& text = ShownLine(line);
-    const int baseline = y + QFontMetrics(font()).ascent();
+    const int baseline = y + ascent_;
     const int left = TextLeft() - horizontalScrollBar()->value();
     if (text.size() <= kDrawnWholeChars) {
         painter.drawText(left, baseline, text);

@@ -113,6 +113,7 @@ private:
     bool dragging_ = false;
 
     int lineHeight_ = 1;
+    int ascent_ = 0;
     int charWidth_ = 1;
     int gutterWidth_ = 0;
 
