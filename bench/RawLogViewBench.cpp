@@ -8,6 +8,7 @@
 // view as drawn after the run; --show keeps the window open for a look (on a real display), and
 // --screenshot saves the whole screen meanwhile.
 #include <fcntl.h>
+#include <time.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -86,19 +87,32 @@ double PaintMs(norvalo::CRawLogView& view) {
 
 struct Steps {
     double slowest = 0;
+    double p99 = 0;
     double median = 0;
+    double cpuSlowest = 0;  // the same steps in this thread's CPU time: without the waits for a core
+    double cpuP99 = 0;
 };
 
+double ThreadCpuMs() {
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 Steps TimeSteps(norvalo::CRawLogView& view, const std::vector<int>& positions) {
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     for (int position : positions) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuMs();
         view.verticalScrollBar()->setValue(position);
         view.viewport()->repaint();
         times.push_back(MsSince(start));
+        cpuTimes.push_back(ThreadCpuMs() - cpuStart);
     }
     std::sort(times.begin(), times.end());
-    return {times.back(), times[times.size() / 2]};
+    std::sort(cpuTimes.begin(), cpuTimes.end());
+    const size_t p99 = times.size() * 99 / 100;
+    return {times.back(), times[p99], times[times.size() / 2], cpuTimes.back(), cpuTimes[p99]};
 }
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -194,9 +208,10 @@ int main(int argc, char** argv) {
     const Steps wheelSteps = TimeSteps(view, wheel);
     const Steps pageSteps = TimeSteps(view, pages);
     const Steps jumpSteps = TimeSteps(view, jumps);
-    std::printf("scroll, 2000 wheel steps: slowest %.2f ms, median %.3f ms\n", wheelSteps.slowest, wheelSteps.median);
-    std::printf("scroll, 500 page steps:   slowest %.2f ms, median %.3f ms\n", pageSteps.slowest, pageSteps.median);
-    std::printf("scroll, 300 thumb jumps:  slowest %.2f ms, median %.3f ms\n", jumpSteps.slowest, jumpSteps.median);
+    for (const auto& [name, steps] : {std::pair{"2000 wheel steps", wheelSteps}, std::pair{"500 page steps", pageSteps},
+                                      std::pair{"300 thumb jumps", jumpSteps}})
+        std::printf("scroll, %-16s: slowest %.2f ms, 99%% within %.2f ms, median %.3f ms; CPU: slowest %.2f ms, 99%% within %.2f ms\n",
+                    name, steps.slowest, steps.p99, steps.median, steps.cpuSlowest, steps.cpuP99);
 
     // The game appends one competition; the view follows it.
     view.SetFollowing(true);
