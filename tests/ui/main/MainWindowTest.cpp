@@ -175,8 +175,10 @@ TEST_F(MainWindowTest, FiltersNarrowTheTreeAndShowTheStrip) {
     EXPECT_EQ(length->itemText(4), QStringLiteral("1H"));
     length->setCurrentIndex(4);
     emit length->activated(4);
-    EXPECT_THAT(TopTexts(), ElementsAre(QStringLiteral("01.03.2011 - 2H 5min")));
+    // Sessions stay; only their competitions are filtered.
+    EXPECT_EQ(TopTexts().size(), 2);
     EXPECT_EQ(Model()->rowCount(Model()->index(0, 0)), 1);
+    EXPECT_EQ(Model()->rowCount(Model()->index(1, 0)), 0);
     EXPECT_TRUE(pane->FilterStrip()->isVisibleTo(pane));
     EXPECT_EQ(pane->FilterStrip()->Title(), QStringLiteral("Hakuehdot käytössä"));
     frame.OnCommand(cmd::kClearFilters);
@@ -211,7 +213,7 @@ TEST_F(MainWindowTest, SelectingACompetitionShowsItsResultsSpeciesAndDetails) {
     EXPECT_EQ(info->Value(0)->Text(), QStringLiteral("Verkkopeli (hosti)"));
     EXPECT_EQ(info->Value(1)->Text(), QStringLiteral("Iso järvi"));
     // The raw view shows the competition's line at the top (a strict run knows its line).
-    EXPECT_EQ(frame.LogPage()->FileView()->FirstVisibleLine(), 2);
+    EXPECT_EQ(frame.LogPage()->FileView()->Selection(), std::make_pair(2, 2));
     // An entry shows its competition; a session nothing.
     Tree()->setCurrentIndex(Model()->index(0, 0, network));
     EXPECT_EQ(window->Results()->topLevelItemCount(), 3);
