@@ -593,6 +593,11 @@ void CMainFrame::OnParseFinished(bool failed, bool) {
     if (!settings_.GetGameLogFile().empty()) watcher_.SetEnabled(settings_.GetGameLogFile(), true);
     if (animation_) animation_->stop();
     const CParseThread& run = parser_.Run();
+    if (failed)
+        CAppLog::GetInstance().Print(L"Log parsing failed: %s (line %d)\n", run.ErrorText(), run.ErrorLineNumber());
+    else
+        CAppLog::GetInstance().Print(L"Log parsed: %d game sessions, %d competitions, %d minutes of play\n",
+                                     run.GameCount(), run.CompetitionCount(), run.TotalMinutes());
     if (failed) {
         if (paneIcons_[0]) paneIcons_[0]->setPixmap(Picture(kErrorPicture));
         const std::wstring message = ParseErrorMessage(run.ErrorText(), run.ErrorLineNumber());
