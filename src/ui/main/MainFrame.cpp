@@ -605,6 +605,8 @@ void CMainFrame::OnCompetitionCompleted(CCompetition* competition, bool) {
 }
 
 void CMainFrame::OnParseFinished(bool failed, bool) {
+    // The end of a run that a newer run replaced: the newer one is still parsing.
+    if (parser_.Run().IsRunning()) return;
     parsing_ = false;
     if (!settings_.GetGameLogFile().empty()) watcher_.SetEnabled(settings_.GetGameLogFile(), true);
     if (animation_) animation_->stop();

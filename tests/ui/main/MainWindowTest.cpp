@@ -284,6 +284,28 @@ TEST_F(MainWindowTest, AGameAppendedToTheLogReachesTheTree) {
     EXPECT_EQ(frame.Tracker()->FullRunsStarted(), 0u);
 }
 
+TEST_F(MainWindowTest, EventsOfARunThatWasResetMeanwhileAreDropped) {
+    CMainFrame& frame = Open(Evening());
+    // A second run reads the whole log and ends on its worker; its events wait in the queue.
+    frame.Run().Start(log_, false);
+    frame.Run().WaitForWorker();
+    // A third run resets the records before the window has heard of the second's: those events
+    // name deleted records and must not reach the tree.
+    PlaylogBuilder shorter;
+    shorter.SessionStart("05.03.2011 18:00");
+    shorter.Single(30, "Vain yksi");
+    shorter.ResultsHeader();
+    shorter.Result(1, "Pekka", 100, true);
+    shorter.SessionEnd(40, 1, "05.03.2011 18:40");
+    folder_.Write("playlog.txt", shorter.Text());
+    frame.Run().Start(log_, false);
+    WaitForParse();
+    EXPECT_THAT(TopTexts(), ElementsAre(QStringLiteral("05.03.2011 - 40min")));
+    EXPECT_EQ(frame.PaneText(2), QStringLiteral("Pelejä: 1"));
+    Tree()->setCurrentIndex(FindItem(QStringLiteral("Vain yksi")));
+    EXPECT_EQ(frame.LogPage()->CompetitionWindow()->Results()->topLevelItemCount(), 1);
+}
+
 TEST_F(MainWindowTest, AFailedStrictRunShowsItsLineInTheRawView) {
     PlaylogBuilder log;
     log.SessionStart();
