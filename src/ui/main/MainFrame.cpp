@@ -29,6 +29,7 @@
 #include "platform/TextCase.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/WindowTexts.h"
+#include "ui/log/LogCtrl.h"
 #include "ui/log/LogDlg.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/Looks.h"
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame(IEventChannel& channel, std::filesystem::path settingsFil
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     // The workers stop before the windows that hear of them go.
     parser_.Cancel();
     watcher_.Stop();
@@ -95,6 +97,9 @@ CMainFrame::~CMainFrame() {
     sync_.reset();
     delete tabs_;
     tabs_ = nullptr;
+    logDlg_ = nullptr;
+    teamPlayDlg_ = nullptr;
+    settingsDlg_ = nullptr;
 }
 
 bool CMainFrame::Create() {
@@ -131,6 +136,7 @@ bool CMainFrame::Create() {
     fileSync_->AddListener(tracker_.get());
     if (auto chat = FindGameFile(L"chatlog.txt")) watcher_.AddFile(*chat);
     TrackGameLog(settings_.GetGameLogFile(), settings_.GetChatLogFile());
+    qApp->installEventFilter(this);
     created_ = true;
     return true;
 }
@@ -455,6 +461,10 @@ void CMainFrame::ShowPrompt(unsigned id) {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == toolBar_ && event->type() == QEvent::Leave) ShowIdlePrompt();
+    // "showtooltips" silences the tool tips of the windows; the log tree follows "showlogtooltips".
+    if (event->type() == QEvent::ToolTip && !settings_.GetShowToolTips() && logDlg_ &&
+        watched != logDlg_->TreePane()->Tree()->viewport())
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
