@@ -27,6 +27,7 @@
 #include "ui/log/LogDlg.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/Looks.h"
+#include "ui/resources/Pictures.h"
 #include "ui/settings/SettingsDlg.h"
 #include "ui/teamplay/TeamPlayDlg.h"
 
@@ -42,11 +43,11 @@ constexpr int kTeamPlayRunningPicture = 434;
 constexpr int kTeamPlayStoppedPicture = 435;
 
 QPixmap Picture(int number) {
-    return QIcon(QStringLiteral(":/res/%1").arg(number)).pixmap(16, 16);
+    return ui::PictureIcon(number).pixmap(16, 16);
 }
 
 QIcon CommandIcon(unsigned id) {
-    return QIcon(QStringLiteral(":/res/%1").arg(id));
+    return ui::PictureIcon(static_cast<int>(id));
 }
 
 // The look names of the View menu, and which of them sit under "Office 2007".
@@ -153,7 +154,7 @@ QAction* CMainFrame::MakeAction(unsigned id, QMenu* menu) {
         action = new QAction(this);
         SetControlId(action, id, Q(BuiltInTextOf(id)));
         const QIcon icon = CommandIcon(id);
-        if (!icon.availableSizes().isEmpty()) action->setIcon(icon);
+        if (!icon.isNull()) action->setIcon(icon);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
         actions_[id] = action;
@@ -592,6 +593,11 @@ void CMainFrame::OnParseFinished(bool failed, bool) {
     if (!settings_.GetGameLogFile().empty()) watcher_.SetEnabled(settings_.GetGameLogFile(), true);
     if (animation_) animation_->stop();
     const CParseThread& run = parser_.Run();
+    if (failed)
+        CAppLog::GetInstance().Print(L"Log parsing failed: %s (line %d)\n", run.ErrorText(), run.ErrorLineNumber());
+    else
+        CAppLog::GetInstance().Print(L"Log parsed: %d game sessions, %d competitions, %d minutes of play\n",
+                                     run.GameCount(), run.CompetitionCount(), run.TotalMinutes());
     if (failed) {
         if (paneIcons_[0]) paneIcons_[0]->setPixmap(Picture(kErrorPicture));
         const std::wstring message = ParseErrorMessage(run.ErrorText(), run.ErrorLineNumber());
