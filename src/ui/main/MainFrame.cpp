@@ -1,6 +1,10 @@
 #include "ui/main/MainFrame.h"
 
+#include <xcb/xcb.h>
+
 #include <QActionGroup>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -19,6 +23,7 @@
 #include "app/AppSettingsException.h"
 #include "app/GameFiles.h"
 #include "app/Translator.h"
+#include "log/model/LogRecords.h"
 #include "log/model/Units.h"
 #include "log/parse/LogMessageSync.h"
 #include "platform/TextCase.h"
@@ -292,6 +297,13 @@ void CMainFrame::BringToFront() {
     if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
+    // Without a window manager Qt only asks for the activation; the focus is given here itself.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+    CAppLog::GetInstance().WriteLine(L"Brought to the front by a second start");
 }
 
 // ---- texts ----
@@ -584,8 +596,12 @@ void CMainFrame::OnCompetitionStarted(CCompetition*, bool) {
     panes_[4]->setText(Q(ParseProgressText(parser_.Run().File().GetPosition(), parseFileSize_)));
 }
 
-void CMainFrame::OnCompetitionCompleted(CCompetition*, bool) {
-    if (!parsing_) SetLogStatus(LogState::Parsed);
+void CMainFrame::OnCompetitionCompleted(CCompetition* competition, bool) {
+    if (parsing_) return;
+    CAppLog::GetInstance().Print(L"New competition in the log: %s, %d results\n",
+                                 competition->lake ? competition->lake->name : std::wstring(),
+                                 static_cast<int>(competition->results.size()));
+    SetLogStatus(LogState::Parsed);
 }
 
 void CMainFrame::OnParseFinished(bool failed, bool) {
