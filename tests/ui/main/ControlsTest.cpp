@@ -11,6 +11,7 @@
 #include "ui/controls/SharedControls.h"
 #include "ui/controls/WindowTexts.h"
 #include "ui/main/CommandIds.h"
+#include "ui/main/NorvaloApp.h"
 #include "ui/main/StatusTexts.h"
 
 namespace norvalo {
@@ -131,6 +132,21 @@ TEST(StatusTextsTest, PromptsShowTheOppositeWhileTheirStateIsOn) {
     states.showGames = false;
     EXPECT_EQ(CommandPrompt(cmd::kShowGames, states), L"Näytä pelisessiot");
     EXPECT_EQ(CommandPrompt(cmd::kLanguageFirst, states), L"Aseta käyttöliittymäkieleksi: English (United States)");
+}
+
+}  // namespace
+}  // namespace norvalo
+
+namespace norvalo {
+namespace {
+
+TEST(StartUpTest, LanguageFromTheSettingsOrElseTheLocale) {
+    // Settings that name no language follow the locale: Finnish keeps the built-in texts.
+    EXPECT_EQ(StartingLanguage(false, L"", false), L"en_US");
+    EXPECT_EQ(StartingLanguage(false, L"", true), L"");
+    // A named language, even an empty one, wins over the locale.
+    EXPECT_EQ(StartingLanguage(true, L"", false), L"");
+    EXPECT_EQ(StartingLanguage(true, L"en_US", true), L"en_US");
 }
 
 }  // namespace
