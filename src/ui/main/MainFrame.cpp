@@ -664,8 +664,8 @@ void CMainFrame::OnAppSettingsSaved(bool) {
     const std::wstring& path = settings_.GetGameLogFile();
     if (!path.empty() && !EqualsIgnoreCase(path, snapshot_.GetGameLogFile())) {
         watcher_.Stop();
-        if (!snapshot_.GetGameLogFile().empty()) watcher_.RemoveFile(snapshot_.GetGameLogFile());
-        if (!snapshot_.GetChatLogFile().empty()) watcher_.RemoveFile(snapshot_.GetChatLogFile());
+        // Whatever was tracked goes: the snapshot may no longer name it (a path cleared and saved).
+        for (const auto& tracked : watcher_.GetPaths()) watcher_.RemoveFile(tracked);
         TrackGameLog(path, settings_.GetChatLogFile());
         if (tracker_) {
             tracker_->SetGameLog(path);

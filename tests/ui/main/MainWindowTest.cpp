@@ -306,6 +306,31 @@ TEST_F(MainWindowTest, EventsOfARunThatWasResetMeanwhileAreDropped) {
     EXPECT_EQ(frame.LogPage()->CompetitionWindow()->Results()->topLevelItemCount(), 1);
 }
 
+TEST_F(MainWindowTest, SavingAnotherGameLogTracksAndParsesIt) {
+    CMainFrame& frame = Open(Evening());
+    PlaylogBuilder other;
+    other.SessionStart("07.03.2011 18:00");
+    other.Single(30, "Toinen lampi");
+    other.ResultsHeader();
+    other.Result(1, "Pekka", 100, true);
+    other.SessionEnd(40, 1, "07.03.2011 18:40");
+    const fs::path otherLog = folder_.Write("Other.txt", other.Text());
+
+    // Saving with the same log changes nothing.
+    frame.OnCommand(cmd::kSaveSettings);
+    EXPECT_FALSE(frame.Run().IsRunning());
+    EXPECT_EQ(Model()->rowCount(), 2);
+
+    frame.Settings().SetGameLogFile(otherLog.wstring());
+    frame.OnCommand(cmd::kSaveSettings);
+    WaitForParse();
+    EXPECT_THAT(TopTexts(), ElementsAre(QStringLiteral("07.03.2011 - 40min")));
+    EXPECT_EQ(frame.Run().LogPath(), otherLog);
+    EXPECT_TRUE(frame.Watcher().GetFile(otherLog).has_value());
+    EXPECT_FALSE(frame.Watcher().GetFile(log_).has_value());
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(MainWindowTest, AFailedStrictRunShowsItsLineInTheRawView) {
     PlaylogBuilder log;
     log.SessionStart();
