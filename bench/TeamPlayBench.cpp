@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/AppLog.h"
+#include "platform/PathText.h"
 #include "support/CompetitionBuilder.h"
 #include "teamplay/TeamPlay.h"
 #include "teamplay/TeamPlaySettings.h"
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     settings.SetPointCount(2);
     settings.SetDeuceLargestFish(true);
     settings.SetSaveAdditionalInfo(true);
-    settings.SetStyleSheetFile((folder / "style.css").wstring());
+    settings.SetStyleSheetFile(PathToText(folder / "style.css"));
     std::FILE* css = std::fopen((folder / "style.css").c_str(), "w");
     if (css) {
         std::fputs("body { font-family: sans-serif; }\n", css);

@@ -23,6 +23,7 @@
 #include "log/watch/FileWatcher.h"
 #include "log/watch/LogTracker.h"
 #include "platform/EventChannel.h"
+#include "platform/PathText.h"
 #include "support/PlaylogBuilder.h"
 #include "teamplay/TeamPlayRun.h"
 #include "teamplay/TeamPlaySettings.h"
@@ -133,10 +134,10 @@ int main(int argc, char** argv) {
     settings.SetTeamNames({L"ICE", L"OWL", L"HAUKI", L"MADE"});
     settings.SetPlacingPoints({10, 8, 6, 5, 4, 3, 2, 1});
     settings.SetFishPoints({3, 2, 1});
-    settings.SetStyleSheetFile((folder / "style.css").wstring());
+    settings.SetStyleSheetFile(PathToText(folder / "style.css"));
     settings.SetSave(true);
     settings.SetSaveFrequent(true);
-    settings.SetTargetFile((folder / "tilanne.html").wstring());
+    settings.SetTargetFile(PathToText(folder / "tilanne.html"));
 
     CQueuedEventChannel channel;
     CParseThread run(channel);

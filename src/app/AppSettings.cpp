@@ -6,10 +6,13 @@
 #include "app/AppLog.h"
 #include "app/AppSettingsException.h"
 #include "app/CatalogElements.h"
+#include "app/SettingsLoadError.h"
 #include "app/SettingsLocation.h"
 #include "app/SettingsXml.h"
 #include "app/Translator.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
+#include "platform/SystemError.h"
 #include "platform/FileReplace.h"
 #include "platform/TextCase.h"
 
@@ -22,7 +25,7 @@ constexpr const char* kRootName = "norvalo";
 
 // The game keeps its logs open while it writes them; we only need to know that we can.
 bool CanOpenForReadWrite(const std::wstring& path) {
-    const int descriptor = ::open(ToUtf8(path).c_str(), O_RDWR | O_CLOEXEC);
+    const int descriptor = ::open(PathFromText(path).c_str(), O_RDWR | O_CLOEXEC);
     if (descriptor < 0) return false;
     ::close(descriptor);
     return true;
@@ -65,13 +68,17 @@ void CAppSettings::ResetValues() {
 
 void CAppSettings::Load(CLakeCollection& lakes, CFishCollection& fishes) {
     auto& log = CAppLog::GetInstance();
-    log.Print(L"Loading application settings: %s\n", FromUtf8(settingsFile_.string()));
+    log.Print(L"Loading application settings: %s\n", PathToText(settingsFile_));
 
     tinyxml2::XMLDocument document;
-    if (LoadDocument(document, settingsFile_) != tinyxml2::XML_SUCCESS) {
-        const std::wstring error = XmlErrorText(document);
-        log.PrintError(L"Could not load application settings file!!!\n%s\n", error);
-        throw CAppSettingsException(error);
+    std::error_code readError;
+    if (const auto result = LoadDocument(document, settingsFile_, &readError); result != tinyxml2::XML_SUCCESS) {
+        // The log keeps the reader's own wording; the user is told in a sentence.
+        const bool unreadable = static_cast<bool>(readError);
+        log.PrintError(L"Could not load application settings file!!!\n%s\n",
+                       unreadable ? XmlReadErrorText(result, settingsFile_, readError) : XmlErrorText(document));
+        throw CAppSettingsException(unreadable ? DescribeUnreadableSettings(settingsFile_, readError)
+                                               : DescribeMalformedSettings(settingsFile_, document));
     }
     const XMLElement* root = SettingsRoot(document);
     if (!root) {
@@ -119,8 +126,8 @@ bool CAppSettings::LoadLanguage() {
     return true;
 }
 
-bool CAppSettings::Save(const CLakeCollection& lakes, const CFishCollection& fishes) {
-    CAppLog::GetInstance().Print(L"Saving application settings: %s\n", FromUtf8(settingsFile_.string()));
+bool CAppSettings::Save(const CLakeCollection& lakes, const CFishCollection& fishes, std::error_code* error) {
+    CAppLog::GetInstance().Print(L"Saving application settings: %s\n", PathToText(settingsFile_));
 
     tinyxml2::XMLDocument document;
     AddDeclaration(document);
@@ -144,7 +151,12 @@ bool CAppSettings::Save(const CLakeCollection& lakes, const CFishCollection& fis
     SaveFishes(root, fishes);
 
     // A full disk or a crash while writing must never cost the catalogs the program starts from.
-    if (!ReplaceFileContent(settingsFile_, PrintDocument(document), 0600)) return false;
+    std::error_code failure;
+    if (!ReplaceFileContent(settingsFile_, PrintDocument(document), failure, 0600)) {
+        CAppLog::GetInstance().PrintError(L"Could not save application settings: %s\n", SystemErrorText(failure));
+        if (error) *error = failure;
+        return false;
+    }
     CAppLog::GetInstance().WriteLine(L"Application settings saved");
     Notify([](IAppSettingsListener& listener) { listener.OnAppSettingsSaved(true); });
     return true;

@@ -4,6 +4,7 @@
 // the screenshot settings.
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/TrackChangeObject.h"
 #include "log/model/Catalogs.h"
@@ -34,7 +35,9 @@ public:
     // value first and keeps the catalogs. Raises CAppSettingsException with the user's message.
     void Load(CLakeCollection& lakes, CFishCollection& fishes);
     // Writes the whole file through a temporary file renamed over it; false when it cannot.
-    bool Save(const CLakeCollection& lakes, const CFishCollection& fishes);
+    // False when the file could not be replaced (the system's reason, or a read-only file, in
+    // `error` when given); the file is then as it was.
+    bool Save(const CLakeCollection& lakes, const CFishCollection& fishes, std::error_code* error = nullptr);
     // Reads only the user-interface language (at start-up, before any window exists); true when the
     // file names one.
     bool LoadLanguage();

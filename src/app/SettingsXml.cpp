@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "platform/CodePage.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PathText.h"
+#include "platform/SystemError.h"
 #include "platform/TextCase.h"
 #include "platform/WideFormat.h"
 
@@ -143,8 +146,16 @@ std::string PrintDocument(const XMLDocument& document) {
     return out;
 }
 
-tinyxml2::XMLError LoadDocument(XMLDocument& document, const std::filesystem::path& file) {
-    return document.LoadFile(file.c_str());
+tinyxml2::XMLError LoadDocument(XMLDocument& document, const std::filesystem::path& file, std::error_code* readError) {
+    std::string bytes;
+    std::error_code error;
+    if (!ReadWholeFile(file, bytes, error)) {
+        if (readError) *readError = error;
+        return error == std::errc::no_such_file_or_directory ? tinyxml2::XML_ERROR_FILE_NOT_FOUND
+                                                             : tinyxml2::XML_ERROR_FILE_COULD_NOT_BE_OPENED;
+    }
+    if (readError) readError->clear();
+    return document.Parse(bytes.data(), bytes.size());
 }
 
 std::wstring XmlErrorText(const XMLDocument& document) {
@@ -152,6 +163,11 @@ std::wstring XmlErrorText(const XMLDocument& document) {
     const char* detail = document.Error() ? document.ErrorStr() : nullptr;
     return FormatWide(L"XMLDocument error: id=%d, str1=%s, str2=%s", static_cast<int>(document.ErrorID()),
                       name ? FromUtf8(name) : std::wstring{}, detail ? FromUtf8(detail) : std::wstring{});
+}
+
+std::wstring XmlReadErrorText(tinyxml2::XMLError code, const std::filesystem::path& file, const std::error_code& error) {
+    return FormatWide(L"XMLDocument error: id=%d, str1=%s, str2=%s: %s", static_cast<int>(code),
+                      FromUtf8(XMLDocument::ErrorIDToName(code)), PathToText(file), SystemErrorText(error));
 }
 
 }  // namespace norvalo::settingsxml

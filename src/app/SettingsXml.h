@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace norvalo::settingsxml {
 
@@ -56,11 +57,17 @@ void AddDeclaration(XMLDocument& document);
 // level, CR LF line ends, UTF-8 without a byte order mark.
 std::string PrintDocument(const XMLDocument& document);
 
-// Parses the file; XML_SUCCESS or the reader's error (the file missing or unreadable included).
-tinyxml2::XMLError LoadDocument(XMLDocument& document, const std::filesystem::path& file);
+// Parses the file; XML_SUCCESS or the reader's error. A file that cannot be read (missing, not
+// permitted, not a plain file: a named pipe is refused, never waited on) gives
+// XML_ERROR_FILE_NOT_FOUND or XML_ERROR_FILE_COULD_NOT_BE_OPENED and the system's reason in
+// `readError`, when given.
+tinyxml2::XMLError LoadDocument(XMLDocument& document, const std::filesystem::path& file,
+                                std::error_code* readError = nullptr);
 
 // "XMLDocument error: id=%d, str1=%s, str2=%s" with the reader's error code, the error's name and
 // the reader's description of where it happened.
 std::wstring XmlErrorText(const XMLDocument& document);
+// The same form for a file that could not be read: the error's name and the file with the reason.
+std::wstring XmlReadErrorText(tinyxml2::XMLError code, const std::filesystem::path& file, const std::error_code& error);
 
 }  // namespace norvalo::settingsxml

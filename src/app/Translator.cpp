@@ -8,6 +8,7 @@
 #include "app/BuiltInTexts.h"
 #include "app/SettingsXml.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/Locales.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextCase.h"
@@ -15,10 +16,6 @@
 namespace norvalo {
 
 namespace {
-
-std::wstring PathText(const std::filesystem::path& path) {
-    return FromUtf8(path.string());
-}
 
 // The ids of a `ui` item: "1011, 1034". Parts that hold no number are passed over.
 std::vector<unsigned> ParseIds(std::wstring_view text) {
@@ -53,14 +50,14 @@ void CTranslator::FindTranslations() {
     std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(folder_, error), end; !error && it != end; it.increment(error)) {
         const auto& path = it->path();
-        if (EqualsIgnoreCase(FromUtf8(path.extension().string()), L".lang") && it->is_regular_file(error))
+        if (EqualsIgnoreCase(PathToText(path.extension()), L".lang") && it->is_regular_file(error))
             files.push_back(path);
     }
     // The directory's own order differs between file systems; which files make the cut must not.
     std::sort(files.begin(), files.end());
     for (const auto& path : files) {
         if (translations_.size() >= kMaxTranslations) break;
-        std::wstring code = ToUpper(FromUtf8(path.stem().string()));
+        std::wstring code = ToUpper(PathToText(path.stem()));
         const auto locale = locales_.find(code);
         if (locale == locales_.end() || byCode_.contains(code)) continue;
         auto info = std::make_unique<CTranslationInfo>(CTranslationInfo{path, locale->second, code});
@@ -83,7 +80,7 @@ bool CTranslator::SelectTranslation(const CTranslationInfo* info) {
     }
     std::error_code error;
     if (!std::filesystem::exists(info->path, error)) {
-        CAppLog::GetInstance().PrintWarning(L"Could not load translation %s. File not found\n", PathText(info->path));
+        CAppLog::GetInstance().PrintWarning(L"Could not load translation %s. File not found\n", PathToText(info->path));
         return false;
     }
     if (!LoadLocked(*info)) return false;
@@ -93,8 +90,10 @@ bool CTranslator::SelectTranslation(const CTranslationInfo* info) {
 
 bool CTranslator::LoadLocked(const CTranslationInfo& info) {
     settingsxml::XMLDocument document;
-    if (settingsxml::LoadDocument(document, info.path) != tinyxml2::XML_SUCCESS)
-        return FailLocked(settingsxml::XmlErrorText(document));
+    std::error_code readError;
+    if (const auto result = settingsxml::LoadDocument(document, info.path, &readError); result != tinyxml2::XML_SUCCESS)
+        return FailLocked(readError ? settingsxml::XmlReadErrorText(result, info.path, readError)
+                                    : settingsxml::XmlErrorText(document));
 
     const tinyxml2::XMLElement* root = document.RootElement();
     if (root && std::string_view(root->Name()) != "translation") root = nullptr;

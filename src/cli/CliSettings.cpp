@@ -4,16 +4,18 @@
 
 #include "app/AppSettingsException.h"
 #include "app/SettingsLocation.h"
+#include "cli/CliArguments.h"
 #include "log/model/Units.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
+#include "teamplay/TeamPlaySettings.h"
 
 namespace norvalo {
 
-std::filesystem::path ProgramSettingsFile(std::ostream& err) {
+std::filesystem::path ProgramSettingsFile(std::string_view command, std::ostream& err) {
     const auto file = DefaultSettingsFilePath();
     if (!SeedSettingsFile(file, ShippedSettingsTemplate()))
-        err << "norvalo-cli: " << file.string() << " is missing and could not be made from "
+        err << ErrorPrefix(command) << file.string() << " is missing and could not be made from "
             << ShippedSettingsTemplate().string() << "\n";
     return file;
 }
@@ -33,17 +35,31 @@ CSettingsLanguage::~CSettingsLanguage() {
     RefreshUnitTexts();
 }
 
-std::unique_ptr<CCliSettings> LoadCliSettings(const std::filesystem::path& file, std::ostream& err) {
-    auto loaded = std::make_unique<CCliSettings>(file.empty() ? ProgramSettingsFile(err) : file);
+std::unique_ptr<CCliSettings> LoadCliSettings(std::string_view command, const std::filesystem::path& file,
+                                              std::ostream& err) {
+    auto loaded = std::make_unique<CCliSettings>(file.empty() ? ProgramSettingsFile(command, err) : file);
     try {
         loaded->settings.Load(loaded->lakes, loaded->fishes);
     } catch (const CAppSettingsException& error) {
         // The user's message box text: what happened and why.
-        err << ToUtf8(TranslateText(L"Ohjelman asetusten lataus epäonnistui")) << "!!!\n"
+        err << ErrorPrefix(command) << ToUtf8(TranslateText(L"Ohjelman asetusten lataus epäonnistui")) << "!!!\n"
             << ToUtf8(error.Message()) << "\n";
         return nullptr;
     }
     return loaded;
+}
+
+bool WarnWhenNobodyCounts(std::string_view command, const CCliSettings& loaded, std::ostream& err) {
+    const CTeamPlaySettings& rules = loaded.settings.GetTeamPlaySettings();
+    if (rules.IsPublicCompetition() || !rules.GetTeamNames().empty()) return false;
+    const std::string file = loaded.settings.GetSettingsFile().string();
+    err << ErrorPrefix(command) << "the team play rules of " << file
+        << " name no team and are not a public competition, so no player is counted.\n"
+        << ErrorPrefix(command) << "Name the teams (clan tags) in <teamplay><teams><teamnames> as"
+        << " <teamname>ICE</teamname>, or set <teamplay><teams><publiccompetition> to true to count every"
+        << " player; 'norvalo-cli settings show " << file << "' prints the rules, and the README shows a"
+        << " minimal team play settings file.\n";
+    return true;
 }
 
 void SeedCatalogs(CParseThread& run, const CCliSettings& settings) {

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include "app/AppSettings.h"
 #include "app/Translator.h"
@@ -15,7 +16,7 @@ namespace norvalo {
 
 // The program's own settings file: beside the program in a portable install, otherwise in the
 // user's configuration folder, made from the shipped template on first use.
-std::filesystem::path ProgramSettingsFile(std::ostream& err);
+std::filesystem::path ProgramSettingsFile(std::string_view command, std::ostream& err);
 
 // Installs the translation the settings file names (if any) until destroyed.
 class CSettingsLanguage {
@@ -45,7 +46,13 @@ class CParseThread;
 void SeedCatalogs(CParseThread& run, const CCliSettings& settings);
 
 // Loads `file` (the program's own settings file when empty). A file that does not load is
-// reported on `err` with the user's message text; the result is then empty.
-std::unique_ptr<CCliSettings> LoadCliSettings(const std::filesystem::path& file, std::ostream& err);
+// reported on `err` as the desktop's message box says it (the Finnish heading, or the chosen
+// language's, and the sentence of what is wrong); the result is then empty.
+std::unique_ptr<CCliSettings> LoadCliSettings(std::string_view command, const std::filesystem::path& file,
+                                              std::ostream& err);
+
+// The team play rules count nobody when they name no team and the team play is not a public
+// competition: says so on `err`, with how to fix it. True when it warned.
+bool WarnWhenNobodyCounts(std::string_view command, const CCliSettings& settings, std::ostream& err);
 
 }  // namespace norvalo

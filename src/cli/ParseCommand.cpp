@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "cli/CliArguments.h"
+#include "cli/CliFiles.h"
 #include "cli/RecordsJson.h"
 #include "log/parse/RunToEnd.h"
 #include "platform/CodePage.h"
@@ -9,16 +11,16 @@
 namespace norvalo {
 
 namespace {
-constexpr const char* kUsage = "usage: norvalo-cli parse [--safe] [--json] LOG\n";
+constexpr const char* kCommand = "parse";
+constexpr CommandHelp kHelp = {
+    "usage: norvalo-cli parse [--safe] [--json] LOG\n",
+    "  --safe     lenient: lines out of place are logged and skipped instead of failing the run\n"
+    "  --json     print every record as one JSON document instead of a summary\n"
+    "  --help     print this help\n",
+    "  norvalo-cli parse --json playlog.txt > records.json\n",
+};
 
-void PrintSummary(CParseThread& run, bool ok, std::ostream& out, std::ostream& err) {
-    if (!ok) {
-        err << "Parsing failed: " << ToUtf8(run.ErrorText());
-        if (run.ErrorLineNumber() >= 1) err << " (Rivi " << run.ErrorLineNumber() << ")";
-        if (!run.ErrorLine().empty()) err << "\n  " << ToUtf8(run.ErrorLine());
-        err << "\n";
-        return;
-    }
+void PrintSummary(CParseThread& run, std::ostream& out) {
     const int minutes = run.TotalMinutes();
     out << "Sessions:     " << run.GameCount() << "\n"
         << "Competitions: " << run.CompetitionCount() << "\n"
@@ -28,33 +30,39 @@ void PrintSummary(CParseThread& run, bool ok, std::ostream& out, std::ostream& e
 }  // namespace
 
 int RunParseCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (WantsHelp(args)) {
+        PrintHelp(kHelp, out);
+        return 0;
+    }
     bool safe = false;
     bool json = false;
     std::string logPath;
-    for (const auto& arg : args) {
-        if (arg == "--safe") {
+    for (const auto& arg : ReadArguments(args)) {
+        if (arg.isOption && arg.text == "--safe") {
             safe = true;
-        } else if (arg == "--json") {
+        } else if (arg.isOption && arg.text == "--json") {
             json = true;
-        } else if (arg.starts_with("--") || !logPath.empty()) {
-            err << "norvalo-cli parse: unexpected argument '" << arg << "'\n" << kUsage;
-            return 2;
+        } else if (arg.isOption) {
+            return UsageError(kCommand, "unknown option '" + arg.text + "'", kHelp, err);
+        } else if (!logPath.empty()) {
+            return UsageError(kCommand, "unexpected argument '" + arg.text + "'", kHelp, err);
         } else {
-            logPath = arg;
+            logPath = arg.text;
         }
     }
-    if (logPath.empty()) {
-        err << kUsage;
-        return 2;
-    }
+    if (logPath.empty()) return UsageError(kCommand, "which log?", kHelp, err);
+    if (!CheckNotStandardStream(kCommand, logPath, "log", err)) return 2;
+
     CQueuedEventChannel channel;
     CParseThread run(channel);
     const bool ok = RunToEnd(run, channel, logPath, safe);
-    if (json)
-        out << ParseRunToJson(run, !ok).dump() << "\n";
-    else
-        PrintSummary(run, ok, out, err);
-    return ok ? 0 : 1;
+    if (json) out << ParseRunToJson(run, !ok).dump() << "\n";
+    if (!ok) {
+        PrintLogFailure(kCommand, logPath, run, err);
+        return 1;
+    }
+    if (!json) PrintSummary(run, out);
+    return 0;
 }
 
 }  // namespace norvalo

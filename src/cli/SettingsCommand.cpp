@@ -12,6 +12,7 @@
 #include "app/SettingsLocation.h"
 #include "app/Translator.h"
 #include "log/model/Units.h"
+#include "cli/CliArguments.h"
 #include "cli/CliSettings.h"
 #include "cli/SettingsJson.h"
 #include "platform/CodePage.h"
@@ -19,10 +20,18 @@
 namespace norvalo {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kCommand = "settings";
+constexpr CommandHelp kHelp = {
     "usage: norvalo-cli settings show [--json] [FILE]\n"
     "       norvalo-cli settings rewrite [FILE]\n"
-    "       norvalo-cli settings set-password [FILE]   (the password is read from standard input)\n";
+    "       norvalo-cli settings set-password [FILE]   (the password is read from standard input)\n",
+    "  --json     show: print the settings as one JSON document\n"
+    "  --help     print this help\n"
+    "  FILE       the settings file; without it the program's own (beside the program in a portable\n"
+    "             install, otherwise ~/.config/norvalo/Norvalo.settings)\n",
+    "  norvalo-cli settings show league.settings\n"
+    "  printf '%s\\n' \"$FTP_PASSWORD\" | norvalo-cli settings set-password league.settings\n",
+};
 
 struct Arguments {
     std::string action;
@@ -30,27 +39,42 @@ struct Arguments {
     std::filesystem::path file;
 };
 
+// The arguments, or the exit code of bad usage after saying why.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {
-    if (args.empty()) return std::nullopt;
-    Arguments parsed{args[0]};
-    if (parsed.action != "show" && parsed.action != "rewrite" && parsed.action != "set-password") return std::nullopt;
-    for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--json" && parsed.action == "show") {
+    const auto read = ReadArguments(args);
+    if (read.empty()) {
+        UsageError(kCommand, "which action: show, rewrite or set-password?", kHelp, err);
+        return std::nullopt;
+    }
+    Arguments parsed;
+    parsed.action = read.front().text;
+    if (parsed.action != "show" && parsed.action != "rewrite" && parsed.action != "set-password") {
+        UsageError(kCommand, "unknown action '" + parsed.action + "'", kHelp, err);
+        return std::nullopt;
+    }
+    for (size_t i = 1; i < read.size(); ++i) {
+        const CliArgument& arg = read[i];
+        if (arg.isOption && arg.text == "--json" && parsed.action == "show") {
             parsed.json = true;
-        } else if (args[i].starts_with("--") || !parsed.file.empty()) {
-            err << "norvalo-cli settings: unexpected argument '" << args[i] << "'\n";
+        } else if (arg.isOption) {
+            UsageError(kCommand, "unknown option '" + arg.text + "' for " + parsed.action, kHelp, err);
+            return std::nullopt;
+        } else if (!parsed.file.empty()) {
+            UsageError(kCommand, "unexpected argument '" + arg.text + "'", kHelp, err);
             return std::nullopt;
         } else {
-            parsed.file = args[i];
+            parsed.file = arg.text;
         }
     }
+    if (!CheckNotStandardStream(kCommand, parsed.file, "settings file", err)) return std::nullopt;
     return parsed;
 }
 
 bool Save(CAppSettings& settings, const CLakeCollection& lakes, const CFishCollection& fishes, std::ostream& err) {
-    if (settings.Save(lakes, fishes)) return true;
-    err << ToUtf8(TranslateText(L"Ohjelman asetusten tallennus epäonnistui")) << "!!!\n"
-        << settings.GetSettingsFile().string() << "\n";
+    std::error_code error;
+    if (settings.Save(lakes, fishes, &error)) return true;
+    err << ErrorPrefix(kCommand) << ToUtf8(TranslateText(L"Ohjelman asetusten tallennus epäonnistui")) << "!!!\n"
+        << settings.GetSettingsFile().string() << ": " << error.message() << "\n";
     return false;
 }
 
@@ -93,12 +117,13 @@ std::optional<std::wstring> ReadPassword(std::istream& in, std::ostream& err) {
 }  // namespace
 
 int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    const auto parsed = ParseArguments(args, err);
-    if (!parsed) {
-        err << kUsage;
-        return 2;
+    if (WantsHelp(args)) {
+        PrintHelp(kHelp, out);
+        return 0;
     }
-    const auto loaded = LoadCliSettings(parsed->file, err);
+    const auto parsed = ParseArguments(args, err);
+    if (!parsed) return 2;
+    const auto loaded = LoadCliSettings(kCommand, parsed->file, err);
     if (!loaded) return 1;
     CAppSettings& settings = loaded->settings;
     CLakeCollection& lakes = loaded->lakes;
@@ -114,7 +139,7 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, s
     if (parsed->action == "set-password") {
         const auto password = ReadPassword(in, err);
         if (!password) {
-            err << "norvalo-cli settings: no password was given on standard input\n";
+            err << ErrorPrefix(kCommand) << "no password was given on standard input\n";
             return 1;
         }
         settings.GetTeamPlaySettings().GetServer().SetPassword(*password);

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 
 namespace norvalo {
 namespace {
@@ -94,7 +95,8 @@ Json CatalogsToJson(const CLakeCollection& lakes, const CFishCollection& fishes,
 }  // namespace
 
 Json SettingsToJson(const CAppSettings& settings, const CLakeCollection& lakes, const CFishCollection& fishes) {
-    Json json{{"file", settings.GetSettingsFile().string()},
+    // JSON text is UTF-8: a name in another encoding shows its odd bytes as U+FFFD.
+    Json json{{"file", U8(PathToText(settings.GetSettingsFile()))},
               {"sk2logfile", U8(settings.GetGameLogFile())},
               {"chatlogfile", U8(settings.GetChatLogFile())},
               {"showtooltips", settings.GetShowToolTips()},

@@ -10,6 +10,7 @@
 
 #include "app/AppLog.h"
 #include "cli/CliArguments.h"
+#include "cli/CliFiles.h"
 #include "cli/CliSettings.h"
 #include "cli/StandingsJson.h"
 #include "cli/StopSignals.h"
@@ -18,6 +19,7 @@
 #include "log/watch/FileWatcher.h"
 #include "log/watch/LogTracker.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/ScreenCapture.h"
 #include "platform/TextCase.h"
 #include "teamplay/TeamPlayRun.h"
@@ -30,9 +32,20 @@ namespace norvalo {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG\n";
+constexpr const char* kCommand = "teamplay";
 constexpr const char* kPrefix = "norvalo-cli teamplay: ";
+constexpr CommandHelp kHelp = {
+    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG\n",
+    "  --settings FILE   the settings file whose <teamplay> element holds the rules, the results file\n"
+    "                    (<savetodisk>) and the FTP server (<uploadtoserver>)\n"
+    "  --safe            read the log leniently (lines out of place are skipped)\n"
+    "  --from-entry N    start from the log's N-th competition (1 = the first) and count its finished\n"
+    "                    network games at once\n"
+    "  --count K         with --from-entry: count K of them (default and 0: all)\n"
+    "  --help            print this help\n"
+    "  Ctrl-C or SIGTERM stops the team play: the final results are written and uploaded.\n",
+    "  norvalo-cli teamplay --settings league.settings playlog.txt\n",
+};
 // The log is looked at this often; a game's results are counted within about this time.
 constexpr std::chrono::milliseconds kPollInterval{100};
 
@@ -46,39 +59,45 @@ struct Arguments {
 };
 
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {
+    const auto usage = [&](const std::string& message) {
+        UsageError(kCommand, message, kHelp, err);
+        return std::nullopt;
+    };
     Arguments parsed;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--safe") {
+    const auto read = ReadArguments(args);
+    for (size_t i = 0; i < read.size(); ++i) {
+        const CliArgument& arg = read[i];
+        const bool hasValue = i + 1 < read.size();
+        if (!arg.isOption) {
+            if (!parsed.log.empty()) return usage("unexpected argument '" + arg.text + "'");
+            parsed.log = arg.text;
+        } else if (arg.text == "--safe") {
             parsed.safe = true;
-        } else if (arg == "--settings" && hasValue) {
-            parsed.settings = args[++i];
-        } else if ((arg == "--from-entry" || arg == "--count") && hasValue) {
-            const auto value = ParseWholeNumber<unsigned>(args[++i]);
-            if (!value || (arg == "--from-entry" && *value == 0)) {
-                err << kPrefix << arg << " needs a whole number" << (arg == "--from-entry" ? " from 1" : "")
-                    << ", not '" << args[i] << "'\n";
-                return std::nullopt;
-            }
-            if (arg == "--from-entry") {
+        } else if (arg.text != "--settings" && arg.text != "--from-entry" && arg.text != "--count") {
+            return usage("unknown option '" + arg.text + "'");
+        } else if (!hasValue) {
+            return usage(arg.text + " needs a value");
+        } else if (arg.text == "--settings") {
+            parsed.settings = read[++i].text;
+        } else {
+            const auto value = ParseWholeNumber<unsigned>(read[++i].text);
+            if (!value || (arg.text == "--from-entry" && *value == 0))
+                return usage(arg.text + " needs a whole number" + (arg.text == "--from-entry" ? " from 1" : "") +
+                             ", not '" + read[i].text + "'");
+            if (arg.text == "--from-entry") {
                 parsed.fromEntry = *value;
             } else {
                 parsed.count = *value;
                 parsed.countGiven = true;
             }
-        } else if (arg.starts_with("--") || !parsed.log.empty()) {
-            err << kPrefix << "unexpected argument '" << arg << "'\n";
-            return std::nullopt;
-        } else {
-            parsed.log = arg;
         }
     }
-    if (parsed.countGiven && !parsed.fromEntry) {
-        err << kPrefix << "--count goes with --from-entry\n";
+    if (parsed.countGiven && !parsed.fromEntry) return usage("--count goes with --from-entry");
+    if (parsed.settings.empty()) return usage("--settings FILE is needed");
+    if (parsed.log.empty()) return usage("which log?");
+    if (!CheckNotStandardStream(kCommand, parsed.settings, "settings file", err) ||
+        !CheckNotStandardStream(kCommand, parsed.log, "log", err))
         return std::nullopt;
-    }
-    if (parsed.settings.empty() || parsed.log.empty()) return std::nullopt;
     return parsed;
 }
 
@@ -95,11 +114,19 @@ CCompetition* FindEntry(const CParseThread& run, size_t number) {
 class CConsoleTeamPlayView : public ITeamPlayView {
 public:
     // Without `canAsk` questions are not asked: see AskYesNo.
-    CConsoleTeamPlayView(std::istream& in, bool canAsk, std::ostream& out, std::ostream& err)
-        : in_(in), canAsk_(canAsk), out_(out), err_(err) {}
+    CConsoleTeamPlayView(std::istream& in, bool canAsk, std::ostream& out, std::ostream& err,
+                         const CCliSettings& settings)
+        : in_(in), canAsk_(canAsk), out_(out), err_(err), settings_(settings) {}
 
     void SetTeamPlay(const CTeamPlay* teamPlay) { teamPlay_ = teamPlay; }
 
+    // The desktop opens its team play settings tab here; the command line says where the settings are.
+    void ShowSettingsTab() override {
+        if (WarnWhenNobodyCounts(kCommand, settings_, err_)) return;
+        const std::string file = settings_.settings.GetSettingsFile().string();
+        err_ << kPrefix << "the team play settings are the <teamplay> element of " << file << "; 'norvalo-cli settings show "
+             << file << "' prints them, and the README shows a minimal team play settings file\n";
+    }
     void ShowWarning(const std::wstring& text) override { err_ << kPrefix << ToUtf8(text) << "\n"; }
     void ShowError(const std::wstring& text) override { err_ << kPrefix << ToUtf8(text) << "\n"; }
 
@@ -138,6 +165,7 @@ private:
     bool canAsk_;
     std::ostream& out_;
     std::ostream& err_;
+    const CCliSettings& settings_;
     const CTeamPlay* teamPlay_ = nullptr;
 };
 
@@ -169,6 +197,7 @@ class CFollowedTeamPlay {
 public:
     CFollowedTeamPlay(CQueuedEventChannel& channel, CCliSettings& settings, const Arguments& args, ITeamPlayView& view)
         : channel_(channel),
+          log_(args.log),
           run_(channel_),
           parseEvents_(run_, channel_),
           runner_(run_),
@@ -193,9 +222,7 @@ public:
         while (tracker_.IsFullRunBusy()) channel_.WaitAndPump(std::chrono::milliseconds(50));
         channel_.Pump();
         if (!run_.ErrorText().empty()) {
-            err << kPrefix << "parsing failed: " << ToUtf8(run_.ErrorText());
-            if (run_.ErrorLineNumber() >= 1) err << " (Rivi " << run_.ErrorLineNumber() << ")";
-            err << "\n";
+            PrintLogFailure(kCommand, log_, run_, err);
             return false;
         }
         // From here on the team play hears of games, resets and full runs.
@@ -211,6 +238,7 @@ public:
 
 private:
     CQueuedEventChannel& channel_;
+    std::filesystem::path log_;
     CParseThread run_;
     CSK2LogMessageSync parseEvents_;
     CParseThreadRunner runner_;
@@ -219,6 +247,19 @@ private:
     CFileWatcherMessageSync fileEvents_;
     CTeamPlayRun teamPlay_;
 };
+
+// The results file the team play writes to disk must not be one of its own files, which it would
+// replace after the first game, nor a file that cannot be replaced.
+bool CheckResultsTarget(const Arguments& args, const CCliSettings& settings, std::ostream& err) {
+    const CTeamPlaySettings& rules = settings.settings.GetTeamPlaySettings();
+    if (!rules.GetSave() || rules.GetTargetFile().empty()) return true;
+    const auto target = CTeamPlayRun::ResultsTarget(rules.GetTargetFile(), rules.GetSaveFileType());
+    return CheckOutputFile(kCommand, target, "results file",
+                           {{args.log, "log"},
+                            {settings.settings.GetSettingsFile(), "settings file"},
+                            {PathFromText(rules.GetStyleSheetFile()), "style sheet"}},
+                           err);
+}
 
 // Lets the last upload and a screenshot still waiting for its delay finish before the program ends.
 void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, std::ostream& out, std::ostream& err) {
@@ -243,11 +284,12 @@ void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, 
 }  // namespace
 
 int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
-    const auto parsed = ParseArguments(args, err);
-    if (!parsed) {
-        err << kUsage;
-        return 2;
+    if (WantsHelp(args)) {
+        PrintHelp(kHelp, out);
+        return 0;
     }
+    const auto parsed = ParseArguments(args, err);
+    if (!parsed) return 2;
     CQueuedEventChannel channel;
     enum class Stop { None, Signal, Dropped } stop = Stop::None;
     // Before any other thread starts (the parse worker, the poll thread, the uploader): none of them
@@ -255,15 +297,16 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
     const CStopSignals stopSignals(channel, [&stop](int) { stop = Stop::Signal; });
 
     const CCommandScreenCapture screenCapture;
-    const auto settings = LoadCliSettings(parsed->settings, err);
+    const auto settings = LoadCliSettings(kCommand, parsed->settings, err);
     if (!settings) return 1;
     CTeamPlaySettings& teamPlaySettings = settings->settings.GetTeamPlaySettings();
+    if (!CheckResultsTarget(*parsed, *settings, err)) return 1;
     if (teamPlaySettings.GetTakeScreenShot() && !screenCapture.IsInstalled())
         err << kPrefix << "no screenshots will be taken: " << ToUtf8(screenCapture.Error()) << "\n";
 
     // The terminal's input, or whatever input a caller gives in its place.
     const bool canAsk = &in != &std::cin || ::isatty(STDIN_FILENO);
-    CConsoleTeamPlayView view(in, canAsk, out, err);
+    CConsoleTeamPlayView view(in, canAsk, out, err, *settings);
     const auto followed = std::make_unique<CFollowedTeamPlay>(channel, *settings, *parsed, view);
     if (!followed->ReadLog(err)) return 1;
     CTeamPlayRun& teamPlay = followed->TeamPlay();

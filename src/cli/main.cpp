@@ -1,70 +1,79 @@
 // norvalo-cli: the core of Norvalo without a display.
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 #include "app/AppLog.h"
-#include "cli/ParseCommand.h"
-#include "cli/ScreenShotCommand.h"
-#include "cli/SettingsCommand.h"
-#include "cli/StandingsCommand.h"
-#include "cli/TeamPlayCommand.h"
-#include "cli/UploadCommand.h"
+#include "cli/CliMain.h"
+#include "platform/FileDescriptor.h"
 
 namespace {
-constexpr const char* kUsage =
-    "usage: norvalo-cli COMMAND [OPTIONS]\n"
-    "\n"
-    "commands:\n"
-    "  parse [--safe] [--json] LOG        read a game log and print its sessions and competitions\n"
-    "  screenshot [--settings FILE]       take a screenshot now as the screenshot settings say\n"
-    "  settings show [--json] [FILE]      print the settings (never the FTP password itself)\n"
-    "  settings rewrite [FILE]            load and save the settings in the current layout\n"
-    "  settings set-password [FILE]       store the FTP password read from standard input\n"
-    "  standings --settings FILE [--safe] [--first N] [--count K] [--json] LOG\n"
-    "                                     count the log's finished network games as a team play\n"
-    "  export --settings FILE (--html OUT | --ods OUT) [--safe] [--first N] [--count K] LOG\n"
-    "                                     write the team play's results file\n"
-    "  teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG\n"
-    "                                     run a team play: follow the log, count each network game,\n"
-    "                                     write and upload the results; Ctrl-C stops it\n"
-    "  upload [--settings FILE] LOCALFILE upload a file to the team play's FTP server\n"
-    "  ftp-test [--settings FILE]         test the connection to the team play's FTP server\n"
-    "\n"
-    "Without FILE the settings commands use the settings file of the program.\n";
+
+// Standard output that remembers why it could not be written: a full disk, a closed pipe or
+// /dev/full make the run a failure whatever the command thought, since its output is lost.
+class CStandardOutput : public std::streambuf {
+public:
+    CStandardOutput() { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+    // The errno of the first failed write; 0 while every write succeeded.
+    int Failure() const { return failure_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+    int sync() override { return Drain() ? 0 : -1; }
+
+private:
+    bool Drain() {
+        const std::string_view pending(pbase(), static_cast<size_t>(pptr() - pbase()));
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        if (failure_ != 0) return false;
+        if (!norvalo::WriteAll(STDOUT_FILENO, pending)) failure_ = errno != 0 ? errno : EIO;
+        return failure_ == 0;
+    }
+
+    std::array<char, 64 * 1024> buffer_{};
+    int failure_ = 0;
+};
+
+int CheckStandardOutput(CStandardOutput& output, int status) {
+    std::cout.flush();
+    const bool cFailed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (output.Failure() == 0 && !cFailed) return status;
+    std::cerr << "norvalo-cli: standard output could not be written"
+              << (output.Failure() != 0 ? std::string(": ") + std::strerror(output.Failure()) : std::string())
+              << "\n";
+    return 1;
 }
 
+}  // namespace
+
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? std::cerr : std::cout) << kUsage;
-        return args.empty() ? 2 : 0;
-    }
-    const std::string command = args[0];
-    args.erase(args.begin());
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    CStandardOutput output;
+    std::streambuf* const original = std::cout.rdbuf(&output);
     norvalo::CAppLog::GetInstance();
     int status = 2;
     try {
-        if (command == "parse")
-            status = norvalo::RunParseCommand(args, std::cout, std::cerr);
-        else if (command == "screenshot")
-            status = norvalo::RunScreenShotCommand(args, std::cout, std::cerr);
-        else if (command == "settings")
-            status = norvalo::RunSettingsCommand(args, std::cin, std::cout, std::cerr);
-        else if (command == "standings")
-            status = norvalo::RunStandingsCommand(args, std::cout, std::cerr);
-        else if (command == "export")
-            status = norvalo::RunExportCommand(args, std::cout, std::cerr);
-        else if (command == "teamplay")
-            status = norvalo::RunTeamPlayCommand(args, std::cin, std::cout, std::cerr);
-        else if (command == "upload" || command == "ftp-test")
-            status = norvalo::RunUploadCommand(command, args, std::cout, std::cerr);
-        else
-            std::cerr << "norvalo-cli: unknown command '" << command << "'\n" << kUsage;
+        status = norvalo::RunCli(args, std::cin, std::cout, std::cerr);
     } catch (const std::exception& error) {
         std::cerr << "norvalo-cli: " << error.what() << "\n";
         status = 1;
     }
+    status = CheckStandardOutput(output, status);
+    std::cout.rdbuf(original);
     norvalo::CAppLog::GetInstance().WriteLine(L"Application exit");
     norvalo::CAppLog::DestroyInstance();
     return status;

@@ -184,7 +184,7 @@ bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build
     if (!archive) return fail(L"Could not pack the spreadsheet archive");
     std::error_code written;
     if (!ReplaceFileContent(target, *archive, written))
-        return fail(L"Could not write the spreadsheet file: " + SystemErrorText(written.value()));
+        return fail(L"Could not write the spreadsheet file: " + SystemErrorText(written));
     if (error) error->clear();
     return true;
 }

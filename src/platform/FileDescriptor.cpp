@@ -1,7 +1,10 @@
 #include "platform/FileDescriptor.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/FileChecks.h"
 
 namespace norvalo {
 
@@ -17,12 +20,30 @@ bool WriteAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::error_code& error) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+int OpenRegularFileForReading(const std::filesystem::path& path, std::error_code& error) {
+    // Without O_NONBLOCK opening a named pipe waits until something writes into it.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0) {
         error = LastSystemError();
-        return false;
+        return -1;
     }
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        error = LastSystemError();
+    else
+        error = CheckRegularFileMode(info.st_mode);
+    // A plain file reads the same either way; blocking reads are what the callers expect.
+    if (!error && ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0) error = LastSystemError();
+    if (error) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::error_code& error) {
+    const int descriptor = OpenRegularFileForReading(path, error);
+    if (descriptor < 0) return false;
     char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(descriptor, buffer, sizeof buffer);

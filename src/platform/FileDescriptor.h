@@ -15,7 +15,11 @@ inline std::error_code LastSystemError() { return {errno, std::generic_category(
 // Writes every byte; false (errno set) on the first failure.
 bool WriteAll(int descriptor, std::string_view bytes);
 
-// The whole file. A file that cannot be read to its end (a folder, a read error) is an error, never
+// Opens a plain file for reading: -1 with `error` set for anything else. A named pipe is refused
+// at once, never waited on for a writer.
+int OpenRegularFileForReading(const std::filesystem::path& path, std::error_code& error);
+
+// The whole file. A file that is not a plain file, or cannot be read to its end (a folder, a read error) is an error, never
 // a shorter text.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::error_code& error);
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/TextCase.h"
 
 namespace norvalo {
@@ -124,14 +125,14 @@ std::optional<fs::path> NativePathOf(std::wstring_view windowsPath, const fs::pa
     std::wstring rest(windowsPath.substr(3));
     std::replace(rest.begin(), rest.end(), L'\\', L'/');
     const fs::path root = target.is_absolute() ? target : drive.parent_path() / target;
-    return root / ToUtf8(rest);
+    return root / PathFromText(rest);
 }
 
 // The path with the links it goes through resolved, as far as it exists.
 std::wstring ResolvedPath(const fs::path& path) {
     std::error_code error;
     const fs::path resolved = fs::weakly_canonical(path, error);
-    return FromUtf8((error ? path.lexically_normal() : resolved).string());
+    return PathToText(error ? path.lexically_normal() : resolved);
 }
 
 bool ShortNameMatches(const std::wstring& shortName, const std::wstring& fileName) {
@@ -147,7 +148,7 @@ bool Matches(const ProcessNames& process, const std::wstring& wanted) {
     if (SamePath(process.executable, wanted) || SamePath(process.commandName, wanted)) return true;
     if (!IsWindowsPath(process.commandName) || IsWindowsPath(wanted)) return false;
     const auto native = NativePathOf(process.commandName, process.winePrefix);
-    return native && SamePath(ResolvedPath(*native), ResolvedPath(ToUtf8(wanted)));
+    return native && SamePath(ResolvedPath(*native), ResolvedPath(PathFromText(wanted)));
 }
 
 std::vector<uint32_t> RunningProcessIds() {

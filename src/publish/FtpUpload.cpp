@@ -7,6 +7,7 @@
 #include "app/AppLog.h"
 #include "app/Translator.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/TempFile.h"
 #include "platform/TextCase.h"
 #include "platform/WideFormat.h"
@@ -24,8 +25,6 @@ constexpr unsigned kMaxTestTimeout = 20;
 std::wstring CurlText(int code) { return DecodeWindows1252(curl_easy_strerror(static_cast<CURLcode>(code))); }
 
 std::wstring SystemText(const std::error_code& error) { return FromUtf8(error.message()); }
-
-std::wstring PathText(const std::filesystem::path& path) { return FromUtf8(path.string()); }
 
 std::wstring UploadFailed() { return TranslateText(L"Lataus palvelimelle epäonnistui"); }
 
@@ -240,7 +239,7 @@ bool CFtpUpload::Hand(const std::filesystem::path& localPath, bool deleteAfterTr
     if (onlyWhenIdle && (running_ || !queue_.empty())) return false;
     Job job{localPath, deleteAfterTransfer, CServerSettings()};
     job.settings.CopyFrom(*serverSettings_);
-    CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText, PathText(localPath),
+    CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText, PathToText(localPath),
                                  LoggedUrl(job.settings.GetURL()));
     if (onlyWhenIdle) running_ = true;  // running from the hand-over, as the caller expects
     queue_.push_back(std::move(job));
@@ -459,7 +458,7 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
 
     CServerSettings target;
     target.CopyFrom(settings);
-    const std::wstring name = FromUtf8(testFile.Path().filename().string());
+    const std::wstring name = PathToText(testFile.Path().filename());
     target.SetFileName(name);
     const std::string url = TransferUrl(target);
     SetCommonOptions(curl, target, url, std::min(settings.GetTimeout(), kMaxTestTimeout), context);

@@ -10,7 +10,9 @@
 #include "app/SK2Exception.h"
 #include "app/SettingsXml.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/ScreenCapture.h"
+#include "platform/WideFormat.h"
 #include "publish/UserMessages.h"
 
 namespace norvalo {
@@ -202,25 +204,30 @@ void CScreenShot::DropHotKey() {
     hotKey_.reset();
 }
 
-bool CScreenShot::Take(std::wstring* writtenFile) {
+bool CScreenShot::Take(std::wstring* writtenFile, std::wstring* failure) {
     auto& log = CAppLog::GetInstance();
+    std::wstring reason;
+    const auto fail = [&](std::wstring why) {
+        if (failure) *failure = std::move(why);
+        return false;
+    };
     LogTakeSettings();
     if (!format_) {
         log.WriteErrorLine(L"Could not take screenshot because image format is not defined");
-        return false;
+        return fail(L"the image format is not defined");
     }
     if (targetFolder_.empty()) {
         log.WriteErrorLine(L"Target directory is not defined");
-        return false;
+        return fail(L"the target folder is not defined");
     }
     if (filePattern_.empty()) {
         log.WriteLine(L"File pattern is not defined");
-        return false;
+        return fail(L"the file pattern is not defined");
     }
-    if (!MakeTargetFolder()) return false;
+    if (!MakeTargetFolder(reason)) return fail(reason);
     if (width_ == 0 || height_ == 0) {
         log.Print(L"Invalid image size: %ux%u\r\n", width_, height_);
-        return false;
+        return fail(FormatWide(L"the image size %ux%u is not valid", width_, height_));
     }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -228,10 +235,10 @@ bool CScreenShot::Take(std::wstring* writtenFile) {
     const auto fileName = MakeFileName(targetFolder_, filePattern_, local);
     if (!fileName) {
         log.Print(L"Could not make a file name from file pattern: %s\r\n", filePattern_);
-        return false;
+        return fail(L"no file name could be made from the file pattern " + filePattern_);
     }
     log.Print(L"Actual file name generated from file pattern: %s\r\n", *fileName);
-    if (!CaptureAndSave(*fileName)) return false;
+    if (!CaptureAndSave(*fileName, reason)) return fail(reason);
     log.WriteLine(L"Screenshot successfully taken");
     if (writtenFile) *writtenFile = *fileName;
     return true;
@@ -253,12 +260,13 @@ void CScreenShot::LogTakeSettings() const {
 
 // Only the last level is made: a folder whose parent is missing is more likely a typing error than a
 // wish for a new tree of folders.
-bool CScreenShot::MakeTargetFolder() const {
-    const std::filesystem::path folder(ToUtf8(targetFolder_));
+bool CScreenShot::MakeTargetFolder(std::wstring& failure) const {
+    const std::filesystem::path folder = PathFromText(targetFolder_);
     std::error_code error;
     if (std::filesystem::is_directory(folder, error)) return true;
     if (std::filesystem::create_directory(folder, error) || std::filesystem::is_directory(folder)) return true;
     CAppLog::GetInstance().Print(L"Could not create target directory: %s\r\n", FromUtf8(error.message()));
+    failure = FormatWide(L"the target folder %s could not be made: %s", targetFolder_, FromUtf8(error.message()));
     return false;
 }
 
@@ -289,14 +297,17 @@ PixelDepth DepthOf(unsigned colors) {
 }
 
 // The status text the log has always shown, then the system's own reason when there is one.
-void LogImageFailure(const wchar_t* format, const ImageResult& result) {
+// Returns the same for the user.
+std::wstring LogImageFailure(const wchar_t* format, const ImageResult& result) {
     auto& log = CAppLog::GetInstance();
     log.PrintError(format, ImageStatusText(result.status));
     if (!result.reason.empty()) log.Print(L"\t%s\r\n", result.reason);
+    return result.reason.empty() ? std::wstring(ImageStatusText(result.status))
+                                 : std::wstring(ImageStatusText(result.status)) + L": " + result.reason;
 }
 }  // namespace
 
-bool CScreenShot::CaptureAndSave(const std::wstring& fileName) const {
+bool CScreenShot::CaptureAndSave(const std::wstring& fileName, std::wstring& failure) const {
     IScreenCapture* capture = GetScreenCapture();
     std::unique_ptr<ICapturedImage> image;
     ImageResult result = capture ? capture->Capture(AreaOf(captureType_), image)
@@ -304,11 +315,11 @@ bool CScreenShot::CaptureAndSave(const std::wstring& fileName) const {
     if (result.Ok() && !image) result = ImageResult::Failure(ImageStatus::kGenericError);
     if (result.Ok()) result = image->Scale(width_, height_, DepthOf(colors_));
     if (!result.Ok()) {
-        LogImageFailure(L"Failed to take screenshot\r\n\t%s\r\n", result);
+        failure = L"the capture failed: " + LogImageFailure(L"Failed to take screenshot\r\n\t%s\r\n", result);
         return false;
     }
 
-    const std::filesystem::path file(ToUtf8(fileName));
+    const std::filesystem::path file = PathFromText(fileName);
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
         CAppLog::GetInstance().WriteLine(L"WARNING: Target file exists. Overwriting...");
@@ -316,7 +327,8 @@ bool CScreenShot::CaptureAndSave(const std::wstring& fileName) const {
     }
     result = image->Save(file, format_->formatDescription);
     if (!result.Ok()) {
-        LogImageFailure(L"Failed to save screenshot image\r\n\t%s\r\n", result);
+        failure = L"the image " + fileName + L" could not be saved: " +
+                  LogImageFailure(L"Failed to save screenshot image\r\n\t%s\r\n", result);
         return false;
     }
     return true;

@@ -55,9 +55,9 @@ public:
     void OnHotKey(CHotKey& hotKey) override;
 
     // Captures, scales and saves one picture now, through the process's screen capture. Never shows
-    // anything: every failure is a log line and the result false. On success `writtenFile` (if given)
-    // receives the file's name.
-    bool Take(std::wstring* writtenFile = nullptr);
+    // anything: every failure is a log line and the result false, with the reason in `failure` (if
+    // given). On success `writtenFile` (if given) receives the file's name.
+    bool Take(std::wstring* writtenFile = nullptr, std::wstring* failure = nullptr);
 
     // The target folder joined with the pattern expanded by the date and time codes of strftime (%Y
     // year, %m month, %d day, %H hour, %M minute, %S second and the rest of that family). None when
@@ -92,8 +92,8 @@ public:
 
 private:
     void LogTakeSettings() const;
-    bool MakeTargetFolder() const;
-    bool CaptureAndSave(const std::wstring& fileName) const;
+    bool MakeTargetFolder(std::wstring& failure) const;
+    bool CaptureAndSave(const std::wstring& fileName, std::wstring& failure) const;
     void ClaimHotKey();
     void ReadHotKey(const tinyxml2::XMLElement* element);
     void ReadFormat(const tinyxml2::XMLElement* element);

@@ -1,15 +1,14 @@
 #include "teamplay/HTMLTeamPlayFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <vector>
 
 #include "app/AppLog.h"
 #include "log/model/Units.h"
 #include "platform/CodePage.h"
+#include "platform/FileDescriptor.h"
+#include "platform/FileReplace.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/LocalTime.h"
 #include "platform/WideFormat.h"
@@ -132,23 +131,20 @@ struct Column {
     std::wstring spanClass;
 };
 
-// Writes the page line by line; the first failed write ends the page.
+// Builds the page line by line in memory; the file is replaced with it only once it is whole.
 class CPageWriter {
 public:
     // A failure's cause goes to `error`.
-    CPageWriter(std::FILE* file, std::wstring& error) : file_(file), error_(error) {}
+    explicit CPageWriter(std::wstring& error) : error_(error) {}
 
     bool Line(std::wstring text, bool end = true, bool escape = true) {
         if (end && !text.ends_with(kCrLf)) text += kCrLf;
         if (escape) text = EscapeNonAscii(text);
-        const std::string bytes = ToUtf8(text);
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) {
-            error_ = L"Unable to write line to file: " + SystemErrorText(errno);
-            CAppLog::GetInstance().Print(L"%s\n", error_);
-            return false;
-        }
+        page_ += ToUtf8(text);
         return true;
     }
+
+    const std::string& Page() const { return page_; }
 
     // Columns of a table; `skipped` names a column left out, the first keeps its width and the
     // others share the rest evenly.
@@ -194,7 +190,7 @@ private:
         return escaped;
     }
 
-    std::FILE* file_;
+    std::string page_;
     std::wstring& error_;
 };
 
@@ -206,21 +202,15 @@ std::optional<std::wstring> ReadStyleSheet(const std::wstring& path, std::wstrin
         error = L"Html header file is not defined";
         return std::nullopt;
     }
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in || std::filesystem::is_directory(std::filesystem::path(path))) {
-        const std::wstring reason = SystemErrorText(in ? EISDIR : errno);
+    std::string bytes;
+    std::error_code failure;
+    if (!ReadWholeFile(PathFromText(path), bytes, failure)) {
+        const std::wstring reason = SystemErrorText(failure);
         log.Print(L"Could not read html header file: %s\n", reason);
         error = FormatWide(L"Could not read html header file %s: %s", path, reason);
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        log.Print(L"Could not read html header file: %s", path);
-        error = L"Could not read html header file: " + path;
-        return std::nullopt;
-    }
-    return FromUtf8(bytes.str());
+    return FromUtf8(bytes);
 }
 
 class CResultsPage {
@@ -433,21 +423,21 @@ private:
 bool CHTMLTeamPlayFile::WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
                                      const CTeamPlaySettings& settings) {
     std::wstring error;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        SetErrorText(L"Could not create file: " + SystemErrorText(errno));
+    CPageWriter out(error);
+    // A page that cannot be made whole (a style sheet gone) replaces nothing: the previous page stays.
+    if (!CResultsPage(out, teamPlay, settings).Write()) {
+        SetErrorText(error);
         return false;
     }
-    CPageWriter out(file, error);
-    bool written = CResultsPage(out, teamPlay, settings).Write();
-    // A full disk may only show when the buffered tail is written out.
-    if (std::fclose(file) != 0 && written) {
-        error = L"Unable to write line to file: " + SystemErrorText(errno);
+    std::error_code failure;
+    if (!ReplaceFileContent(path, out.Page(), failure)) {
+        error = L"Unable to write file: " + SystemErrorText(failure);
         CAppLog::GetInstance().Print(L"%s\n", error);
-        written = false;
+        SetErrorText(error);
+        return false;
     }
-    SetErrorText(written ? std::wstring() : error);
-    return written;
+    SetErrorText({});
+    return true;
 }
 
 }  // namespace norvalo

@@ -8,6 +8,7 @@
 #include "log/model/Enumerations.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/EventChannel.h"
 #include "platform/FileReplace.h"
 #include "platform/LocalTime.h"
@@ -26,8 +27,6 @@ constexpr std::string_view kTempPrefix = "PTP";
 bool IsCountableGame(const CCompetition* competition) {
     return competition && IsNetworkGame(competition->gameType) && competition->status == EndStatus::Normal;
 }
-
-std::wstring WidePath(const std::filesystem::path& path) { return FromUtf8(path.string()); }
 
 }  // namespace
 
@@ -69,7 +68,7 @@ bool CTeamPlayRun::Refuse(const std::wstring& text, bool asError) {
 bool CTeamPlayRun::CheckSettings() {
     const std::wstring& styleSheet = settings_.GetStyleSheetFile();
     std::error_code ignored;
-    if (styleSheet.empty() || !std::filesystem::is_regular_file(std::filesystem::path(ToUtf8(styleSheet)), ignored))
+    if (styleSheet.empty() || !std::filesystem::is_regular_file(PathFromText(styleSheet), ignored))
         return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
                                  styleSheet));
 
@@ -226,9 +225,9 @@ void CTeamPlayRun::OnGameCompleted(CCompetition* competition) {
 
 std::filesystem::path CTeamPlayRun::ResultsTarget(const std::wstring& targetFile, unsigned fileType) {
     if (targetFile.empty()) return {};
-    std::filesystem::path target(ToUtf8(targetFile));
+    std::filesystem::path target = PathFromText(targetFile);
     if (fileType == CTeamPlaySettings::kOds) return target.replace_extension("ods");
-    const std::wstring extension = ToLower(FromUtf8(target.extension().string()));
+    const std::wstring extension = ToLower(PathToText(target.extension()));
     if (extension != L".html" && extension != L".htm") target.replace_extension("html");
     return target;
 }
@@ -243,7 +242,7 @@ std::filesystem::path CTeamPlayRun::WriteTemporaryResults(unsigned fileType, con
     std::error_code error;
     CTempFileGuard file(CreatePrivateTempFile(kTempPrefix, ".tmp", "", error));
     if (file.Path().empty()) {
-        ReportWriteFailure(destination, L"Could not create a temporary file: " + SystemErrorText(error.value()));
+        ReportWriteFailure(destination, L"Could not create a temporary file: " + SystemErrorText(error));
         return {};
     }
     const auto writer = CreateTeamPlayWriter(fileType);
@@ -262,11 +261,11 @@ void CTeamPlayRun::ReplaceTarget(const std::filesystem::path& written, const std
     }
     std::error_code error;
     if (!ReplaceFileWithCopy(target, written, error)) {
-        const std::wstring reason = SystemErrorText(error.value());
+        const std::wstring reason = SystemErrorText(error);
         CAppLog::GetInstance().Print(L"Could not copy teamplay file: %s\n", reason);
         view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)",
                                              TranslateText(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
-                                             WidePath(target), reason));
+                                             PathToText(target), reason));
         return;
     }
     view_.OnResultsFileSaved(target);
@@ -288,7 +287,7 @@ void CTeamPlayRun::SaveAndUpload(bool save, bool upload) {
     std::filesystem::path reusable;  // the saved file, when it is also the one to upload
     if (save) {
         const std::filesystem::path target = ResultsTarget(settings_.GetTargetFile(), saveType);
-        const std::wstring destination = target.empty() ? settings_.GetTargetFile() : WidePath(target);
+        const std::wstring destination = target.empty() ? settings_.GetTargetFile() : PathToText(target);
         CTempFileGuard written(WriteTemporaryResults(saveType, destination));
         if (!written.Path().empty()) {
             ReplaceTarget(written.Path(), target);

@@ -7,6 +7,7 @@
 #include "app/AppLog.h"
 #include "app/SettingsXml.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TextCase.h"
 #include "platform/WideFormat.h"
@@ -19,21 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 constexpr unsigned kSkippedPoint = 0xFFFFFFFF;
 
-fs::path ToPath(std::wstring_view text) {
-    return fs::path(ToUtf8(text));
-}
-
-std::wstring PathText(const fs::path& path) {
-    return FromUtf8(path.string());
-}
-
 // A relative path in the file is relative to the program's folder; files written on Windows separate
 // its folders with backslashes.
 std::wstring ResolveStoredPath(std::wstring stored) {
     if (stored.empty()) return {};
-    if (ToPath(stored).is_absolute()) return stored;
+    if (PathFromText(stored).is_absolute()) return stored;
     std::replace(stored.begin(), stored.end(), L'\\', L'/');
-    return PathText((ProgramFolder() / ToPath(stored)).lexically_normal());
+    return PathToText((ProgramFolder() / PathFromText(stored)).lexically_normal());
 }
 
 // The path relative to the program's folder ("./data/x.css"), so that the folder can move with the
@@ -41,11 +34,11 @@ std::wstring ResolveStoredPath(std::wstring stored) {
 // full: read back as a relative path, its backslashes would become folder separators.
 std::wstring StoredPath(const std::wstring& full) {
     if (full.empty() || full.find(L'\\') != std::wstring::npos) return full;
-    const fs::path path = ToPath(full).lexically_normal();
+    const fs::path path = PathFromText(full).lexically_normal();
     if (!path.is_absolute()) return full;
     const fs::path relative = path.lexically_relative(ProgramFolder().lexically_normal());
     if (relative.empty()) return full;
-    const std::wstring text = PathText(relative);
+    const std::wstring text = PathToText(relative);
     return text.front() == L'.' ? text : L"./" + text;
 }
 
@@ -93,7 +86,7 @@ CTeamPlaySettings::CTeamPlaySettings() {
 }
 
 std::wstring CTeamPlaySettings::DefaultStyleSheetFile() {
-    return PathText(ShippedFilesFolder() / "data" / "teamlaystyles.css");
+    return PathToText(ShippedFilesFolder() / "data" / "teamlaystyles.css");
 }
 
 void CTeamPlaySettings::Reset() {

@@ -13,8 +13,8 @@ class CTeamPlaySettings;
 class ITeamPlayWriter {
 public:
     virtual ~ITeamPlayWriter() = default;
-    // Creates (or truncates) the file at `path` and writes the standings into it. True when the
-    // whole file was written.
+    // Writes the standings into the file at `path`, replaced whole (see ReplaceFileContent): a
+    // failure leaves the previous file as it was. True when the whole file was written.
     virtual bool WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
                               const CTeamPlaySettings& settings) = 0;
     // Why the last WriteResults failed, in English for the application log; empty after a success.

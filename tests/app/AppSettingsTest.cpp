@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
 
 namespace norvalo {
 namespace {
@@ -161,14 +162,69 @@ TEST_F(AppSettingsTest, FailuresGiveTheirMessagesAndLogLines) {
     EXPECT_TRUE(log_.Contains("No species found!!!"));
 }
 
-TEST_F(AppSettingsTest, UnreadableFilesGiveTheReadersErrorText) {
-    const std::wstring malformed = LoadFailure("<norvalo><sk2logfile></norvalo>");
-    EXPECT_EQ(malformed.rfind(L"XMLDocument error: id=", 0), 0u) << ToUtf8(malformed);
-    EXPECT_NE(malformed.find(L"str1=XML_ERROR_"), std::wstring::npos) << ToUtf8(malformed);
-    EXPECT_TRUE(log_.Contains("ERROR: Could not load application settings file!!!\nXMLDocument error: id="));
+// The user is told in a sentence: the file, the line and what is wrong. The application log keeps
+// the XML reader's own wording.
+TEST_F(AppSettingsTest, MalformedFilesAreToldAsTheFileTheLineAndWhatIsWrong) {
+    const std::string file = (folder_.Path() / "Norvalo.settings").string();
+    const struct {
+        std::string content;
+        std::string sentence;
+    } cases[] = {
+        {"<norvalo>\n<teamplay>\n<teams>\n<teamnames/>\n</teamplay>\n</norvalo>\n",
+         ": line 3: the element `teams` is not closed"},
+        {"<norvalo>\n<sk2logfile></norvalo>", ": line 2: the element `sk2logfile` is not closed"},
+        {"<norvalo>\n\n<log safeparsing=true/>\n</norvalo>", ": line 3: an attribute of the element `log` is not written right"},
+        {"<norvalo>\n<!-- kommentti\n</norvalo>", ": line 2: a comment is not closed"},
+        {"", ": the file is empty"},
+        {"<norvalo>\n<teams>\n", ": line 2: the file ends before its elements are closed, or is not XML"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToUtf8(LoadFailure(c.content)), file + c.sentence) << c.content;
+        EXPECT_TRUE(log_.Contains("ERROR: Could not load application settings file!!!\nXMLDocument error: id="));
+    }
+}
 
-    CAppSettings missing(folder_.Path() / "nowhere" / "Norvalo.settings");
-    EXPECT_THROW(missing.Load(lakes_, fishes_), CAppSettingsException);
+TEST_F(AppSettingsTest, AFileThatCannotBeReadIsToldApartFromAMissingOne) {
+    const auto folder = folder_.Path();
+    ASSERT_EQ(::mkfifo((folder / "putki.settings").c_str(), 0644), 0);
+    const struct {
+        std::filesystem::path file;
+        std::string sentence;
+    } cases[] = {
+        {folder / "nowhere" / "Norvalo.settings", ": the file does not exist"},
+        {folder, ": cannot be read: Is a directory"},
+        {folder / "putki.settings", ": cannot be read: Is a named pipe, not a regular file"},  // and no wait on it
+    };
+    for (const auto& c : cases) {
+        CAppSettings settings(c.file);
+        try {
+            settings.Load(lakes_, fishes_);
+            ADD_FAILURE() << "the load succeeded";
+        } catch (const CAppSettingsException& error) {
+            EXPECT_EQ(ToUtf8(error.Message()), c.file.string() + c.sentence);
+        }
+    }
+    EXPECT_TRUE(log_.Contains("XMLDocument error: id=3, str1=XML_ERROR_FILE_NOT_FOUND, str2=" +
+                              (folder / "nowhere" / "Norvalo.settings").string() + ": No such file or directory"));
+}
+
+// Root reads past permissions: the file is read as an ordinary user.
+TEST_F(AppSettingsTest, AFileWithoutReadPermissionCannotBeReadRatherThanIsMissing) {
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 0755), 0);
+    const auto file = Write("<norvalo/>");
+    ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    if (::geteuid() != 0 && ::access(file.c_str(), R_OK) == 0) GTEST_SKIP() << "this user reads past permissions";
+    const auto result = test::RunUnprivileged([&] {
+        CAppSettings settings(file);
+        try {
+            settings.Load(lakes_, fishes_);
+        } catch (const CAppSettingsException& error) {
+            return ToUtf8(error.Message()) == file.string() + ": cannot be read: Permission denied" ? 0 : 1;
+        }
+        return 2;
+    });
+    ASSERT_TRUE(result) << "could not run as an ordinary user";
+    EXPECT_EQ(*result, 0);
 }
 
 TEST_F(AppSettingsTest, FailedLoadLeavesTheFileUntouchedAndTellsNoListener) {

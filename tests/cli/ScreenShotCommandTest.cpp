@@ -86,7 +86,8 @@ TEST_F(ScreenShotCommandTest, FailuresEndWithTheirExitCodes) {
         {{"--settings", good, "extra"}, 2, "unexpected argument 'extra'"},
         {{"--now"}, 2, "unexpected argument '--now'"},
         {{"--settings", broken}, 1, "Ohjelman asetusten lataus epäonnistui!!!"},
-        {{"--settings", activeWindow}, 1, "no screenshot was taken; the application log " + CAppLog::GetInstance().GetPath().string()},
+        {{"--settings", activeWindow}, 1, "norvalo-cli screenshot: no screenshot was taken: the capture failed: "},
+        {{"--settings", activeWindow}, 1, "There is no active window\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -124,7 +124,7 @@ TEST_F(SettingsCommandTest, FailuresGiveTheFinnishMessageAndLeaveTheFileUntouche
         std::string content;
         std::string message;
     } cases[] = {
-        {"<norvalo><lakes>", "XMLDocument error: id="},
+        {"<norvalo><lakes>", "broken.settings: line 1: the element `lakes` is not closed"},
         {"<Norvalo/>", "Tuntematon tai virheellinen asetustiedosto"},
         {"<norvalo><lakes/><fishes><fish>ahven</fish></fishes></norvalo>", "Yhtään järven nimeä ei löytynyt"},
     };
@@ -133,7 +133,9 @@ TEST_F(SettingsCommandTest, FailuresGiveTheFinnishMessageAndLeaveTheFileUntouche
         for (const char* action : {"show", "rewrite", "set-password"}) {
             const auto result = RunSettings({action, file.string()}, "salasana\n");
             EXPECT_EQ(result.status, 1) << action << " " << c.content;
-            EXPECT_EQ(result.err.rfind("Ohjelman asetusten lataus epäonnistui!!!\n" + c.message, 0), 0u) << result.err;
+            EXPECT_EQ(result.err.rfind("norvalo-cli settings: Ohjelman asetusten lataus epäonnistui!!!\n", 0), 0u)
+                << result.err;
+            EXPECT_NE(result.err.find(c.message + "\n"), std::string::npos) << result.err;
             EXPECT_EQ(ReadFile(file), c.content) << action;
         }
     }
@@ -149,13 +151,13 @@ TEST_F(SettingsCommandTest, MessagesFollowTheLanguageOfTheSettings) {
         "my.settings", "<norvalo><userinterface><language>en_US</language></userinterface><lakes/></norvalo>");
     const auto result = RunSettings({"show", file.string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Loading the program settings failed!!!\nNo lake names were found\n");
+    EXPECT_EQ(result.err, "norvalo-cli settings: Loading the program settings failed!!!\nNo lake names were found\n");
     EXPECT_EQ(TranslateText(L"Yhtään järven nimeä ei löytynyt"), L"Yhtään järven nimeä ei löytynyt")
         << "the translator is the command's own";
 
     const auto finnish = folder_.Write("fi.settings", "<norvalo><lakes/></norvalo>");
     EXPECT_EQ(RunSettings({"show", finnish.string()}).err,
-              "Ohjelman asetusten lataus epäonnistui!!!\nYhtään järven nimeä ei löytynyt\n");
+              "norvalo-cli settings: Ohjelman asetusten lataus epäonnistui!!!\nYhtään järven nimeä ei löytynyt\n");
 }
 
 TEST_F(SettingsCommandTest, BadUsageIsReported) {

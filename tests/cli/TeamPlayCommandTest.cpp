@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include "platform/ProgramPaths.h"
 #include "support/ChildProcess.h"
 #include "support/FtpServer.h"
+#include "support/LogLines.h"
 #include "support/PlaylogBuilder.h"
 #include "support/SourceTree.h"
 #include "support/TempFolder.h"
@@ -148,16 +151,18 @@ protected:
 
     // The results page of the log's finished network games from the `first`-th on, counted from
     // scratch by the export command.
-    std::string PageCountedFromScratch(const std::filesystem::path& settings, size_t first) {
+    std::string PageCountedFromScratch(const std::filesystem::path& settings, size_t first,
+                                       const std::filesystem::path& log = {}) {
         const auto page = folder_.Path() / "scratch.html";
+        const auto counted = log.empty() ? LogPath() : log;
         std::ostringstream out;
         std::ostringstream err;
         OverrideProgramFolder(program_.parent_path());
         const int status = RunExportCommand({"--settings", settings.string(), "--html", page.string(), "--first",
-                                             std::to_string(first), LogPath().string()},
+                                             std::to_string(first), counted.string()},
                                             out, err);
         OverrideProgramFolder({});
-        EXPECT_EQ(status, 0) << err.str() << ReadFile(LogPath());
+        EXPECT_EQ(status, 0) << err.str() << ReadFile(counted);
         return ReadFile(page);
     }
 
@@ -393,6 +398,145 @@ TEST_F(TeamPlayCommandTest, FromEntryCountsTheChosenGamesAndFollowsOn) {
     EXPECT_EQ(Count(ReadFile(LogPath()), "teamplay started"), 0u) << "a start from an entry writes no marker";
 }
 
+// --- the game's half-written lines -----------------------------------------------------------------
+
+// How the game cuts an evening into bursts. Every network game's start line comes in a burst that
+// ends inside the line after it, so that the start marker meets a half line; other bursts end
+// anywhere (inside a line, between CR and LF, at a line end), or with `neverAtALineEnd` only inside
+// lines, so that the start marker waits all evening. The last burst always ends inside the
+// evening's last line, which the game finishes only after the stop.
+struct BurstPattern {
+    unsigned seed;
+    bool neverAtALineEnd;
+};
+
+void PrintTo(const BurstPattern& pattern, std::ostream* os) {
+    *os << "seed " << pattern.seed << (pattern.neverAtALineEnd ? ", never at a line end" : "");
+}
+
+struct Burst {
+    std::string bytes;
+    bool endsAfterAGamesStart = false;
+};
+
+struct CutEvening {
+    std::vector<Burst> bursts;
+    std::string afterTheStop;  // the rest of the last line
+};
+
+CutEvening CutIntoBursts(const std::string& text, const BurstPattern& pattern) {
+    std::mt19937 random(pattern.seed);
+    const auto pick = [&random](size_t low, size_t high) { return low + random() % (high - low + 1); };
+    std::vector<size_t> ends;  // the offset after each line's CR LF
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ends.push_back(at + 2);
+    const auto startOf = [&ends](size_t line) { return line == 0 ? size_t{0} : ends[line - 1]; };
+
+    std::set<size_t> gameCuts;
+    std::vector<std::pair<size_t, size_t>> quiet;  // from a game's start line to its cut: no other cut
+    for (size_t line = 0; line + 1 < ends.size(); ++line) {
+        const std::string lineText = text.substr(startOf(line), ends[line] - startOf(line));
+        if (lineText.find("LAN SERVER competition started") == std::string::npos) continue;
+        const size_t cut = pick(ends[line] + 1, ends[line + 1] - 3);
+        gameCuts.insert(cut);
+        quiet.emplace_back(startOf(line), cut);
+    }
+    std::set<size_t> cuts = gameCuts;
+    const size_t lastLine = ends.size() - 1;
+    for (size_t line = 0; line < lastLine; ++line) {
+        if (random() % 100 >= 25) continue;
+        const unsigned kind = pattern.neverAtALineEnd ? 0 : random() % 3;
+        const size_t cut = kind == 0 ? pick(startOf(line) + 1, ends[line] - 3) : kind == 1 ? ends[line] - 1 : ends[line];
+        const bool inQuiet = std::any_of(quiet.begin(), quiet.end(), [cut](auto range) {
+            return cut > range.first && cut < range.second;
+        });
+        if (!inQuiet) cuts.insert(cut);
+    }
+    const size_t stopCut = pick(startOf(lastLine) + 1, ends[lastLine] - 3);
+    cuts.insert(stopCut);
+
+    CutEvening evening;
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        evening.bursts.push_back({text.substr(from, cut - from), gameCuts.contains(cut)});
+        from = cut;
+    }
+    evening.afterTheStop = text.substr(from);
+    return evening;
+}
+
+class TeamPlayCommandHalfLineTest : public TeamPlayCommandTest, public testing::WithParamInterface<BurstPattern> {};
+
+// A real norvalo-cli teamplay follows a log that the game writes in bursts cut inside lines, and
+// is stopped while the game is in the middle of a line. Every line the game wrote stays whole, the
+// start and the end marker are there once each on lines of their own, the team play was never
+// dropped, and the results page is the export of the game's own log (without markers) for the same
+// games.
+TEST_P(TeamPlayCommandHalfLineTest, MarkersNeverSplitALineTheGameIsWriting) {
+    const BurstPattern pattern = GetParam();
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    const std::string before = start.Text() + NetworkGame("Iso lampi", "[ICE]Pekka", 500, "[OWL]Matti", 300, "17:00");
+    folder_.Write("playlog.txt", before);
+    const auto gamesOwnLog = folder_.Write("game.txt", before);
+
+    std::string evening;
+    evening += NetworkGame("Kotij\xE4rvi", "[OWL]Matti", 800, "[ICE]Pekka", 700, "18:05");
+    evening += Interlude(0);
+    evening += NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:40");
+    evening += Interlude(1);
+    evening += NetworkGame("Iso lampi", "[OWL]Matti", 650, "[ICE]Pekka", 600, "19:15");
+    PlaylogBuilder last;
+    last.Joined("[OWL]Ville", "10.0.0.7");
+    evening += last.Text();
+    const CutEvening cut = CutIntoBursts(evening, pattern);
+
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    std::mt19937 pauses(pattern.seed + 1000);
+    for (const Burst& burst : cut.bursts) {
+        AppendInOneWrite(LogPath(), burst.bytes);
+        folder_.Append("game.txt", burst.bytes);
+        // Long enough for the program to look at the log in between; longer where the start marker
+        // is to meet the half line.
+        std::this_thread::sleep_for(std::chrono::milliseconds(burst.endsAfterAGamesStart ? 250 : 100 + pauses() % 80));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Game 3 counted") != std::string::npos; })) << Err() << Out();
+    if (pattern.neverAtALineEnd) {
+        EXPECT_EQ(Count(ReadFile(LogPath()), "New teamplay started"), 0u) << "the start marker waits all evening";
+    }
+
+    ASSERT_TRUE(child->Signal(SIGINT));
+    std::this_thread::sleep_for(400ms);  // the game finishes its line while the program waits for it
+    AppendInOneWrite(LogPath(), cut.afterTheStop);
+    folder_.Append("game.txt", cut.afterTheStop);
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    EXPECT_THAT(Err(), Not(HasSubstr("replaced")));
+
+    const std::string log = ReadFile(LogPath());
+    const std::string gameWrote = ReadFile(gamesOwnLog);
+    EXPECT_EQ(test::GameLines(log), test::GameLines(gameWrote)) << log;
+    const auto markers = test::MarkerLines(log);
+    ASSERT_EQ(markers.size(), 2u) << log;
+    EXPECT_TRUE(markers[0].starts_with("New teamplay started [Liigailta] [01.03.2011 18:05:00]")) << markers[0];
+    EXPECT_EQ(markers[1], "Teamplay ended [Liigailta] [01.03.2011 19:35:00]");
+    EXPECT_EQ(Count(log, "teamplay started"), 1u);
+    EXPECT_EQ(Count(log, "Teamplay ended"), 1u);
+
+    const std::string page = ReadFile(Target());
+    EXPECT_THAT(page, HasSubstr(GamesPlayed(3)));
+    EXPECT_EQ(page, PageCountedFromScratch(settings, 1, gamesOwnLog));
+    EXPECT_EQ(page, PageCountedFromScratch(settings, 1)) << "the log with its markers reads as the same games";
+}
+
+INSTANTIATE_TEST_SUITE_P(BurstPatterns, TeamPlayCommandHalfLineTest,
+                         testing::Values(BurstPattern{1, false}, BurstPattern{2, false}, BurstPattern{3, false},
+                                         BurstPattern{4, false}, BurstPattern{5, true}, BurstPattern{6, true}),
+                         [](const auto& info) {
+                             return "Seed" + std::to_string(info.param.seed) +
+                                    (info.param.neverAtALineEnd ? "NeverAtALineEnd" : "");
+                         });
+
 struct UsageCase {
     std::vector<std::string> args;
     const char* message;
@@ -405,7 +549,7 @@ TEST(TeamPlayCommandUsage, BadArgumentsAreRefused) {
         {{"--settings", "s.settings", "--count", "2", "playlog.txt"}, "--count goes with --from-entry"},
         {{"--settings", "s.settings", "--from-entry", "0", "playlog.txt"}, "--from-entry needs a whole number from 1"},
         {{"--settings", "s.settings", "--from-entry", "x", "playlog.txt"}, "needs a whole number"},
-        {{"--settings", "s.settings", "--bogus", "playlog.txt"}, "unexpected argument '--bogus'"},
+        {{"--settings", "s.settings", "--bogus", "playlog.txt"}, "norvalo-cli teamplay: unknown option '--bogus'"},
         {{"--settings", "s.settings", "a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
     };
     for (const auto& c : cases) {
@@ -438,7 +582,7 @@ TEST_F(TeamPlayCommandTest, ARefusedStartEndsWithStatusOne) {
     EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), (folder_.Path() / "missing.txt").string()}, in, out2,
                                  err2),
               1);
-    EXPECT_THAT(err2.str(), HasSubstr("parsing failed"));
+    EXPECT_THAT(err2.str(), HasSubstr((folder_.Path() / "missing.txt").string() + ": cannot be read: No such file or directory"));
 }
 
 }  // namespace

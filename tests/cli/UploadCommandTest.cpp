@@ -103,12 +103,13 @@ TEST_F(UploadCommandTest, AFailedUploadPrintsTheErrorText) {
     const auto result = RunCommand("upload", {local.string(), "--settings", settings.string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Lataus palvelimelle epäonnistui. Virhe: 67. Login denied\n");
+    EXPECT_EQ(result.err, "norvalo-cli upload: Lataus palvelimelle epäonnistui. Virhe: 67. Login denied\n");
     EXPECT_THAT(server.Files(), IsEmpty());
 
     const auto missing = RunCommand("upload", {"--settings", settings.string(), (folder_.Path() / "poissa.html").string()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "Lataus palvelimelle epäonnistui. No such file or directory\n");
+    EXPECT_EQ(missing.err, "norvalo-cli upload: " + (folder_.Path() / "poissa.html").string() +
+                               ": cannot be read: No such file or directory\n");
 }
 
 TEST_F(UploadCommandTest, MessagesFollowTheLanguageOfTheSettings) {
@@ -145,7 +146,7 @@ TEST_F(UploadCommandTest, FtpTestReportsAServerThatIsNotThere) {
     const auto result = RunCommand("ftp-test", {"--settings", elsewhere.string()});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Yhteyden muodostaminen palvelimeen epäonnistui!!!\nCouldn't connect to server\n");
+    EXPECT_EQ(result.err, "norvalo-cli ftp-test: Yhteyden muodostaminen palvelimeen epäonnistui!!!\nCouldn't connect to server\n");
 }
 
 TEST_F(UploadCommandTest, AnUnsetServerIsSaidSo) {
@@ -155,17 +156,17 @@ TEST_F(UploadCommandTest, AnUnsetServerIsSaidSo) {
     const auto local = folder_.Write("a.html", "a");
     const auto upload = RunCommand("upload", {"--settings", file.string(), local.string()});
     EXPECT_EQ(upload.status, 1);
-    EXPECT_EQ(upload.err, "Palvelimen osoitetta ei ole määritetty\n");
+    EXPECT_EQ(upload.err, "norvalo-cli upload: Palvelimen osoitetta ei ole määritetty\n");
     const auto test = RunCommand("ftp-test", {"--settings", file.string()});
     EXPECT_EQ(test.status, 1);
-    EXPECT_EQ(test.err, "Palvelimen osoitetta ei ole määritetty\n");
+    EXPECT_EQ(test.err, "norvalo-cli ftp-test: Palvelimen osoitetta ei ole määritetty\n");
 }
 
 TEST_F(UploadCommandTest, SettingsThatDoNotLoadAreReported) {
     const auto broken = folder_.Write("broken.settings", "<norvalo><lakes/></norvalo>");
     const auto result = RunCommand("ftp-test", {"--settings", broken.string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Ohjelman asetusten lataus epäonnistui!!!\nYhtään järven nimeä ei löytynyt\n");
+    EXPECT_EQ(result.err, "norvalo-cli ftp-test: Ohjelman asetusten lataus epäonnistui!!!\nYhtään järven nimeä ei löytynyt\n");
 }
 
 TEST_F(UploadCommandTest, BadUsageExitsWithTwo) {

@@ -5,12 +5,19 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/FileChecks.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
 
 namespace norvalo {
 namespace {
@@ -125,6 +132,108 @@ TEST_F(FileReplaceTest, ContentWithAnErrorCodeTellsWhyAndClearsItOnSuccess) {
     EXPECT_FALSE(error);
     EXPECT_EQ(ReadFile(target), std::string("a\0b", 3));
     EXPECT_THAT(Names(folder.Path()), UnorderedElementsAre("a.txt"));
+}
+
+// One rule for every replaced file: the file a link leads to is replaced and the link stays a link,
+// also when the link leads through another link or to a file not made yet.
+TEST_F(FileReplaceTest, ALinkIsFollowedAndTheFileItLeadsToReplaced) {
+    const auto real = elsewhere.Write("oikea.html", "vanha");
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    std::filesystem::create_symlink(real, folder.Path() / "linkki.html");
+    std::filesystem::create_symlink("linkki.html", folder.Path() / "toinen.html");  // relative, via a link
+    std::filesystem::create_symlink(elsewhere.Path() / "tuleva.html", folder.Path() / "tuleva.html");
+    const struct {
+        const char* link;
+        std::filesystem::path file;
+    } cases[] = {
+        {"linkki.html", real},
+        {"toinen.html", real},
+        {"tuleva.html", elsewhere.Path() / "tuleva.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        std::error_code error;
+        ASSERT_TRUE(ReplaceFileContent(folder.Path() / c.link, std::string("uusi ") + c.link, error)) << error.message();
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / c.link));
+        EXPECT_EQ(ReadFile(c.file), std::string("uusi ") + c.link);
+    }
+    EXPECT_EQ(Mode(real), 0640u);
+    EXPECT_THAT(Names(folder.Path()), UnorderedElementsAre("linkki.html", "toinen.html", "tuleva.html"));
+}
+
+// What cannot be replaced is refused before anything is written, without waiting on a pipe.
+TEST_F(FileReplaceTest, WhatIsNoPlainWritableFileIsRefusedAndLeftAsItWas) {
+    const auto readOnly = folder.Write("lukittu.html", "vanha");
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    const auto pipe = folder.Path() / "putki";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const auto socketPath = folder.Path() / "pistoke";
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    std::filesystem::create_symlink("silmukka", folder.Path() / "silmukka");
+    const struct {
+        const char* name;
+        std::filesystem::path target;
+        std::error_code expected;
+    } cases[] = {
+        {"read-only file", readOnly, MakeFileProblem(FileProblem::kReadOnly)},
+        {"link to a read-only file", folder.Path() / "linkki", MakeFileProblem(FileProblem::kReadOnly)},
+        {"named pipe", pipe, MakeFileProblem(FileProblem::kNamedPipe)},
+        {"device", "/dev/null", MakeFileProblem(FileProblem::kDevice)},
+        {"socket", socketPath, MakeFileProblem(FileProblem::kSocket)},
+        {"loop of links", folder.Path() / "silmukka", std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+    };
+    std::filesystem::create_symlink(readOnly, folder.Path() / "linkki");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        EXPECT_FALSE(ReplaceFileContent(c.target, "uusi", error));
+        EXPECT_EQ(error, c.expected) << error.message();
+    }
+    ::close(sock);
+    EXPECT_EQ(ReadFile(readOnly), "vanha");
+    EXPECT_EQ(Mode(readOnly), 0444u);
+    EXPECT_THAT(Names(folder.Path()), UnorderedElementsAre("lukittu.html", "putki", "pistoke", "silmukka", "linkki"));
+    EXPECT_EQ(MakeFileProblem(FileProblem::kReadOnly).message(), "The file is read-only");
+}
+
+// As an ordinary user a file without write permission is read-only although its folder would let
+// the rename replace it; a folder that is not writable refuses a new file.
+TEST_F(FileReplaceTest, AsAnOrdinaryUserFilesAndFoldersWithoutWritePermissionAreRefused) {
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+    const auto others = folder.Write("muiden.html", "vanha");
+    ASSERT_EQ(::chmod(others.c_str(), 0644), 0);
+    if (::geteuid() != 0) GTEST_SKIP() << "the file must belong to another user: run as root to test this";
+    std::filesystem::create_directory(folder.Path() / "lukittu");
+    ASSERT_EQ(::chmod((folder.Path() / "lukittu").c_str(), 0555), 0);
+    const auto result = test::RunUnprivileged([&] {
+        std::error_code readOnly;
+        std::error_code noFolder;
+        const bool replaced = ReplaceFileContent(others, "uusi", readOnly);
+        const bool created = ReplaceFileContent(folder.Path() / "lukittu" / "uusi.html", "uusi", noFolder);
+        return (!replaced && readOnly == MakeFileProblem(FileProblem::kReadOnly) ? 0 : 1) +
+               (!created && noFolder == std::errc::permission_denied ? 0 : 2);
+    });
+    ASSERT_TRUE(result) << "could not run as an ordinary user";
+    EXPECT_EQ(*result, 0);
+    EXPECT_EQ(ReadFile(others), "vanha");
+    EXPECT_THAT(Names(folder.Path() / "lukittu"), ElementsAre());
+}
+
+TEST_F(FileReplaceTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile) {
+    test::SmallTmpfs disk(64);
+    if (!disk.IsMounted()) GTEST_SKIP() << disk.WhyNot();
+    const auto target = disk.Path() / "tulokset.html";
+    ASSERT_TRUE(ReplaceFileContent(target, "vanha sivu"));
+    disk.Fill();
+    std::error_code error;
+    EXPECT_FALSE(ReplaceFileContent(target, std::string(32 * 1024, 'x'), error));
+    EXPECT_EQ(error, std::errc::no_space_on_device) << error.message();
+    EXPECT_EQ(ReadFile(target), "vanha sivu");
+    EXPECT_THAT(Names(disk.Path()), UnorderedElementsAre("tulokset.html", "filler"));
 }
 
 }  // namespace

@@ -166,6 +166,11 @@ CASES = {
     "marker_name_brackets": session("New teamplay started [a] [b] [17.02.2010 21:40:00]", lan(),
                                     "Competition aborted (1 min)"),
     "marker_end_of_log": session(lan(), "New teamplay started [K] [17.02.2010 21:40:00]", end=False),
+    # A marker that waited for the game's line end, between "Isoin kala:" and its line.
+    "marker_after_isoin_kala": session(*FULL[:-1], "", "New teamplay started [K] [17.02.2010 21:40:00]", "",
+                                       FULL[-1], lan(ts="17.02.2010 22:00"), "Competition aborted (1 min)"),
+    "end_marker_after_isoin_kala": session("New teamplay started [K] [17.02.2010 21:30:00]", *FULL[:-1],
+                                           "Teamplay ended [K] [17.02.2010 22:00:00]", FULL[-1]),
     "cup_accelerated": session(cup(), "Competition accelerated... (42 min)", FIN, "1. A 10 g", "A:",
                                sp("ahven"), "Isoin kala:", "A ahven 100 g"),
     "lan_accelerated": session(lan(), "Competition accelerated. (42 min)", FIN, "1. A 10 g"),

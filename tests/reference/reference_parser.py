@@ -773,8 +773,26 @@ class Parser:
         if g is not None:
             return self.session_start(g)
 
+    def peek_past_markers(self):
+        """The line after "Isoin kala:": empty lines and team play markers are passed over, a marker
+        taking effect as anywhere else."""
+        while True:
+            nxt = self.reader.peek_line()
+            if nxt is None:
+                return None
+            g = match(P_TP_START, nxt)
+            if g is not None:
+                self.tp_start(g)
+            else:
+                g = match(P_TP_END, nxt)
+                if g is not None:
+                    self.tp_end(g)
+                elif nxt != "":
+                    return nxt
+            self.reader.read_line()
+
     def lenient_biggest(self):
-        nxt = self.reader.peek_line()
+        nxt = self.peek_past_markers()
         g = match(P_BIGGEST, nxt) if nxt is not None else None
         if g is not None:
             if self.comp is None:

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/PathText.h"
 #include "support/CompetitionBuilder.h"
 #include "support/ExternalTools.h"
 #include "support/SmallEvening.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
+#include "support/SmallTmpfs.h"
 #include "support/TempFolder.h"
 #include "teamplay/TeamPlay.h"
 #include "teamplay/TeamPlaySettings.h"
@@ -31,7 +33,7 @@ protected:
     HTMLTeamPlayFileTest() {
         folder.Write("style.css", "body { color: black; }\r\n");
         test::SetSmallEveningRules(settings);
-        settings.SetStyleSheetFile((folder.Path() / "style.css").wstring());
+        settings.SetStyleSheetFile(PathToText(folder.Path() / "style.css"));
     }
 
     void PlayTwoGames() { test::PlaySmallEvening(games, teamPlay); }
@@ -124,20 +126,22 @@ TEST_F(HTMLTeamPlayFileTest, NegativeGapKeepsItsKilograms) {
     EXPECT_NE(page.find("<span class=\"tp_overallcaptextinactive\">&nbsp;-1kg&nbsp;500g</span>"), std::string::npos);
 }
 
-TEST_F(HTMLTeamPlayFileTest, MissingStyleSheetFailsAfterTheHead) {
+// The page is replaced only when it is whole: a style sheet gone leaves the previous page as it was.
+TEST_F(HTMLTeamPlayFileTest, MissingStyleSheetReplacesNothing) {
     struct Case {
         std::wstring styleSheet;
         const char* logged;
     };
+    const auto previous = folder.Write("previous.html", "<html>previous standings</html>");
     for (const Case& c : {Case{L"", "Html header file is not defined"},
-                          Case{(folder.Path() / "gone.css").wstring(), "Could not read html header file: "}}) {
+                          Case{PathToText(folder.Path() / "gone.css"), "Could not read html header file: "}}) {
         test::AppLogCapture log;
         settings.SetStyleSheetFile(c.styleSheet);
-        const auto path = folder.Path() / "results.html";
-        EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults(path, teamPlay, settings));
+        EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults(previous, teamPlay, settings));
+        EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults(folder.Path() / "new.html", teamPlay, settings));
         EXPECT_TRUE(log.Contains(c.logged)) << log.Text();
-        const std::string page = ReadFile(path);
-        EXPECT_TRUE(page.ends_with("<style type=\"text/css\">\r\n"));
+        EXPECT_EQ(ReadFile(previous), "<html>previous standings</html>");
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "new.html"));
     }
 }
 
@@ -145,12 +149,33 @@ TEST_F(HTMLTeamPlayFileTest, FileThatCannotBeCreatedFails) {
     EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults(folder.Path() / "missing" / "results.html", teamPlay, settings));
 }
 
-TEST_F(HTMLTeamPlayFileTest, FullDiskIsAFailedWrite) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+// The page replaces its file whole: the file keeps its permissions, a link is followed.
+TEST_F(HTMLTeamPlayFileTest, ThePageReplacesItsFileWholeKeepingPermissionsAndLinks) {
     PlayTwoGames();
+    const auto page = folder.Write("public/results.html", "old");
+    std::filesystem::permissions(page, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    std::filesystem::create_symlink(page, folder.Path() / "link.html");
+    ASSERT_TRUE(CHTMLTeamPlayFile().WriteResults(folder.Path() / "link.html", teamPlay, settings));
+    EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "link.html"));
+    EXPECT_TRUE(ReadFile(page).ends_with("</html>\r\n"));
+    EXPECT_EQ(std::filesystem::status(page).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read);
+}
+
+TEST_F(HTMLTeamPlayFileTest, FullDiskLeavesThePreviousPageWhole) {
+    test::SmallTmpfs disk(64);
+    if (!disk.IsMounted()) GTEST_SKIP() << disk.WhyNot();
+    PlayTwoGames();
+    const auto page = disk.Path() / "results.html";
+    ASSERT_TRUE(CHTMLTeamPlayFile().WriteResults(page, teamPlay, settings));
+    const std::string previous = ReadFile(page);
+    disk.Fill();
     test::AppLogCapture log;
-    EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults("/dev/full", teamPlay, settings));
-    EXPECT_TRUE(log.Contains("Unable to write line to file: No space left on device")) << log.Text();
+    EXPECT_FALSE(CHTMLTeamPlayFile().WriteResults(page, teamPlay, settings));
+    EXPECT_TRUE(log.Contains("Unable to write file: No space left on device")) << log.Text();
+    EXPECT_EQ(ReadFile(page), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.Path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(HTMLTeamPlayFileTest, PageIsWellFormedXml) {

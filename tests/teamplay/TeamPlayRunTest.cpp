@@ -9,6 +9,7 @@
 #include <iostream>
 #include <regex>
 
+#include "support/LogLines.h"
 #include "teamplay/TeamPlayRunSupport.h"
 
 namespace norvalo {
@@ -16,6 +17,9 @@ namespace {
 
 using test::Clock;
 using test::Counted;
+using test::GameLines;
+using test::kEvening;
+using test::MarkerLines;
 using test::GamesOnPage;
 using test::ReadFile;
 using ::testing::ElementsAre;
@@ -330,6 +334,54 @@ TEST_F(TeamPlayRunTest, StartBetweenCompetitionsWritesNoMarkerAndNeitherDoesTheS
         run.StopTeamPlay();
         EXPECT_EQ(LogFile(), before);
     }
+}
+
+// The game was in the middle of a line when the team play started, and every piece it wrote after
+// that ended inside a line until its results were in: the start marker waits past them. The live
+// team play counts the game all the same. The marker goes in after the first piece that ends a
+// line (here the next game's start line), so a later reading of the log starts the team play
+// with the next game and shows the first one outside it.
+TEST_F(TeamPlayRunTest, AStartMarkerThatWaitsPastTheResultsLeavesTheLiveCountAlone) {
+    SaveEveryGame();
+    game.SessionStart();
+    game.Network(30, "Iso lampi", kEvening[0].start);
+    FullParse();
+    game.Unterminated("<-- [OWL]Matti joi");
+    ContinueParse();
+    ASSERT_TRUE(run.StartTeamPlay());
+    ASSERT_TRUE(parse.run.IsMarkerWaiting());
+    EXPECT_THAT(view.games, ElementsAre(parse.run.CurrentCompetition()));
+
+    game.Unterminated("ned the game (ip: 10.0.0.5). [01.03.2011 18:06]\r\n");
+    NetworkResults(game, kEvening[0].winner, kEvening[0].winnerGrams, kEvening[0].loser, kEvening[0].loserGrams);
+    test::PlaylogBuilder next;
+    next.Network(30, "Iso lampi", kEvening[1].start);
+    game.Unterminated(next.Text().substr(0, 20));
+    ContinueParse();
+    EXPECT_THAT(CountedGames(), ElementsAre(Counted(0)));
+    EXPECT_TRUE(parse.run.IsMarkerWaiting());
+    EXPECT_EQ(Occurrences(LogFile(), "New teamplay started"), 0u);
+
+    game.Unterminated(next.Text().substr(20));
+    ContinueParse();
+    EXPECT_FALSE(parse.run.IsMarkerWaiting());
+    const std::string marker = "\r\nNew teamplay started [Talviliiga] [01.03.2011 18:05:00]\r\n";
+    EXPECT_EQ(LogFile(), game.Text() + marker);
+    NetworkResults(game, kEvening[1].winner, kEvening[1].winnerGrams, kEvening[1].loser, kEvening[1].loserGrams);
+    ContinueParse();
+    EXPECT_THAT(CountedGames(), ElementsAre(Counted(0), Counted(1)));
+    run.StopTeamPlay();
+
+    EXPECT_EQ(test::ComparablePart(Target(), CTeamPlaySettings::kHtml), FreshCount({0, 1}, CTeamPlaySettings::kHtml));
+    const std::string log = LogFile();
+    EXPECT_EQ(GameLines(log), GameLines(game.Text()));
+    EXPECT_THAT(MarkerLines(log), ElementsAre("New teamplay started [Talviliiga] [01.03.2011 18:05:00]",
+                                              "Teamplay ended [Talviliiga] [01.03.2011 19:10:00]"));
+    const auto fresh = ParseAgain();
+    ASSERT_EQ(fresh->finished.size(), 2u);
+    EXPECT_FALSE(fresh->finished[0]->inTeamPlay);
+    EXPECT_TRUE(fresh->finished[1]->inTeamPlay);
+    EXPECT_EQ(fresh->finished[1]->teamPlayName, L"Talviliiga");
 }
 
 // --- counting ------------------------------------------------------------------------------------

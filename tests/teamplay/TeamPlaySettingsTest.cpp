@@ -13,6 +13,7 @@
 
 #include "app/AppLog.h"
 #include "app/SettingsXml.h"
+#include "platform/PathText.h"
 #include "platform/ProgramPaths.h"
 #include "support/TempFolder.h"
 
@@ -37,7 +38,7 @@ protected:
 
     std::string Log() const { return logFolder_.Read("Norvalo.log"); }
     std::wstring ProgramText(const std::string& relative) const {
-        return std::filesystem::path(program_.Path() / relative).wstring();
+        return PathToText(program_.Path() / relative);
     }
 
     const XMLElement* Parse(const std::string& body) {
@@ -224,7 +225,7 @@ TEST_F(TeamPlaySettingsTest, StyleSheetPathIsKeptRelativeToTheProgram) {
         auto* element = settingsxml::AddElement(&document, "teamplay");
         settings.Save(element);
         EXPECT_EQ(settingsxml::ReadText(element->FirstChildElement("savetodisk"), "teamplaycss"),
-                  std::filesystem::path(c.saved).wstring());
+                  PathToText(std::filesystem::path(c.saved)));
     }
 
     CTeamPlaySettings missing;

@@ -1,6 +1,6 @@
 // Why a results file could not be written, as the writers tell the team play run (which names the
 // cause in the application log and the window's status): a style sheet that is missing, unnamed or
-// a folder; a target that cannot be created; a disk that fills up while the page is written. A
+// a folder; a target that cannot be created or replaced (a device, a read-only file). A
 // later success clears the text.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,8 @@ TEST_F(TeamPlayWriterErrorTest, EachFailureNamesItsCauseAndASuccessClearsIt) {
     std::filesystem::create_directory(folder.Path() / "kansio");
     const std::string missingCss = (folder.Path() / "poistettu.css").string();
     const std::string cssFolder = (folder.Path() / "kansio").string();
+    const auto readOnly = folder.Write("lukittu.html", "vanha");
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
     const struct {
         const char* name;
         unsigned type;
@@ -57,9 +59,13 @@ TEST_F(TeamPlayWriterErrorTest, EachFailureNamesItsCauseAndASuccessClearsIt) {
         {"no style sheet named", CTeamPlaySettings::kHtml, [](CTeamPlaySettings& s) { s.SetStyleSheetFile(L""); },
          folder.Path() / "a.html", "Html header file is not defined"},
         {"page into a missing folder", CTeamPlaySettings::kHtml, [](CTeamPlaySettings&) {},
-         folder.Path() / "puuttuu" / "a.html", "Could not create file: No such file or directory"},
-        {"page onto a full disk", CTeamPlaySettings::kHtml, [](CTeamPlaySettings&) {}, "/dev/full",
-         "Unable to write line to file: No space left on device"},
+         folder.Path() / "puuttuu" / "a.html", "Unable to write file: No such file or directory"},
+        {"page onto a device", CTeamPlaySettings::kHtml, [](CTeamPlaySettings&) {}, "/dev/full",
+         "Unable to write file: Is a device, not a regular file"},
+        {"page onto a read-only file", CTeamPlaySettings::kHtml, [](CTeamPlaySettings&) {}, readOnly,
+         "Unable to write file: The file is read-only"},
+        {"spreadsheet onto a device", CTeamPlaySettings::kOds, [](CTeamPlaySettings&) {}, "/dev/full",
+         "Could not write the spreadsheet file: Is a device, not a regular file"},
         {"spreadsheet into a missing folder", CTeamPlaySettings::kOds, [](CTeamPlaySettings&) {},
          folder.Path() / "puuttuu" / "a.ods", "Could not write the spreadsheet file: No such file or directory"},
         {"spreadsheet onto a folder", CTeamPlaySettings::kOds, [](CTeamPlaySettings&) {}, folder.Path() / "kansio",
@@ -67,7 +73,6 @@ TEST_F(TeamPlayWriterErrorTest, EachFailureNamesItsCauseAndASuccessClearsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Only the page is written onto the device: the spreadsheet replaces its target by renaming.
         if (c.target == "/dev/full" && !std::filesystem::exists("/dev/full")) continue;
         CTeamPlaySettings changed;
         changed.CopyFrom(settings);
@@ -81,6 +86,7 @@ TEST_F(TeamPlayWriterErrorTest, EachFailureNamesItsCauseAndASuccessClearsIt) {
         EXPECT_EQ(writer->ErrorText(), L"");
     }
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path() / "kansio"));
+    EXPECT_EQ(test::ReadFile(readOnly), "vanha");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "app/AppLog.h"
 #include "platform/CodePage.h"
+#include "platform/FileDescriptor.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/TextCase.h"
 
@@ -31,7 +33,7 @@ CSK2LogFile::~CSK2LogFile() {
 
 bool CSK2LogFile::Open(const std::filesystem::path& path) {
     auto& log = CAppLog::GetInstance();
-    log.Print(L"Opening file: %s\n", path.wstring());
+    log.Print(L"Opening file: %s\n", PathToText(path));
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     DropBuffer();
@@ -40,19 +42,19 @@ bool CSK2LogFile::Open(const std::filesystem::path& path) {
     try {
         buffer_.assign(static_cast<size_t>(GetBufferSize()) + 1, 0);
     } catch (const std::bad_alloc&) {
-        log.PrintError(L"Could not allocate reading buffer for file: %s, OUT OF MEMORY!!!\n", path.wstring());
+        log.PrintError(L"Could not allocate reading buffer for file: %s, OUT OF MEMORY!!!\n", PathToText(path));
         return false;
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    int error = fd < 0 ? errno : 0;
+    // Only a plain file: a named pipe would block the open, and the log is read again and again.
+    std::error_code error;
+    const int fd = OpenRegularFileForReading(path, error);
     struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) != 0) error = errno;
-    if (fd >= 0 && error == 0 && !S_ISREG(info.st_mode)) error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    if (error != 0) {
+    if (fd >= 0 && ::fstat(fd, &info) != 0) error = LastSystemError();
+    if (error) {
         if (fd >= 0) ::close(fd);
         std::vector<char>().swap(buffer_);
         errorText_ = SystemErrorText(error);
-        log.Print(L"Could not open file: %s, %s\n", path.wstring(), errorText_);
+        log.Print(L"Could not open file: %s, %s\n", PathToText(path), errorText_);
         return false;
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -78,7 +80,7 @@ std::uint64_t CSK2LogFile::Close() {
     std::vector<char>().swap(buffer_);
     pushedBack_.reset();
     lastLine_.clear();
-    CAppLog::GetInstance().Print(L"File closed: %s\n", path_.wstring());
+    CAppLog::GetInstance().Print(L"File closed: %s\n", PathToText(path_));
     path_.clear();
     return position;
 }
@@ -200,7 +202,7 @@ void CSK2LogFile::DropBuffer() {
 
 void CSK2LogFile::FailRead(int error) {
     errorText_ = SystemErrorText(error);
-    CAppLog::GetInstance().Print(L"An error occured while reading file: %s, %s\n", path_.wstring(), errorText_);
+    CAppLog::GetInstance().Print(L"An error occured while reading file: %s, %s\n", PathToText(path_), errorText_);
     Close();
 }
 
@@ -225,7 +227,7 @@ std::uint64_t CSK2LogFile::SetPosition(std::int64_t offset, Origin origin) {
     if (!error && target < 0) error = EINVAL;
     if (error) {
         errorText_ = SystemErrorText(error);
-        CAppLog::GetInstance().PrintError(L"Failed to set file position: %s, %s\n", path_.wstring(), errorText_);
+        CAppLog::GetInstance().PrintError(L"Failed to set file position: %s, %s\n", PathToText(path_), errorText_);
         return GetPosition();
     }
     DropBuffer();
@@ -245,22 +247,66 @@ void CSK2LogFile::SetBufferSize(std::uint32_t size) {
     bufferSize_ = std::clamp(size, kMinBufferSize, kMaxBufferSize);
 }
 
-std::optional<std::uint64_t> CSK2LogFile::Append(const std::filesystem::path& path, const std::wstring& text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    const std::string bytes = EncodeWindows1252(text);
+namespace {
+// The last byte of the open file `fd` of `size` bytes; none for an empty file, or when it cannot be read.
+std::optional<char> LastByte(int fd, off_t size, bool& readable) {
+    readable = true;
+    if (size == 0) return std::nullopt;
+    char last = 0;
+    ssize_t got;
+    do {
+        got = ::pread(fd, &last, 1, size - 1);
+    } while (got < 0 && errno == EINTR);
+    readable = got == 1;
+    return last;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
-    ::fsync(fd);
+    return true;
+}
+}  // namespace
+
+CSK2LogFile::AppendResult CSK2LogFile::Append(const std::filesystem::path& path, const std::wstring& text,
+                                              AppendWhen when) {
+    using Status = AppendResult::Status;
+    // One open for the look at the last byte and the write, and nothing slow between the two.
+    // What remains is the moment between them: should the game append the start of its next line
+    // just then, O_APPEND puts the text after that part line, which the text then splits. No lock
+    // the game would honour exists; the write reports it when it happens (below).
+    const std::string bytes = EncodeWindows1252(text);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    bool readable = false;
+    std::optional<char> last;
+    if (::fstat(fd, &info) == 0) last = LastByte(fd, info.st_size, readable);
+    if (!readable) {
+        ::close(fd);
+        return {};
+    }
+    if (when == AppendWhen::BetweenLines && !EndsBetweenLines(last)) {
+        ::close(fd);
+        return {Status::LineOpen};
+    }
+    const bool written = WriteAll(fd, bytes);
     const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    ::fsync(fd);
     ::close(fd);
-    if (written != bytes.size() || end < 0) return std::nullopt;
-    return static_cast<std::uint64_t>(end) - bytes.size();
+    if (!written || end < 0) return {};
+    const auto start = static_cast<std::uint64_t>(end) - bytes.size();
+    if (start != static_cast<std::uint64_t>(info.st_size))
+        CAppLog::GetInstance().PrintWarning(
+            L"The game wrote to %s while a line was appended to it: %d bytes came between the look at its "
+            L"end and the write\n",
+            path.wstring(), static_cast<int>(start - static_cast<std::uint64_t>(info.st_size)));
+    return {Status::Written, start};
 }
 
 }  // namespace norvalo

@@ -49,9 +49,25 @@ public:
     // position stays before it).
     void SetHoldUnterminatedLine(bool hold) { holdUnterminatedLine_ = hold; }
 
+    // What Append did: wrote the text (starting at `start`), left the file alone because the game
+    // is in the middle of a line, or could not open or write the file.
+    struct AppendResult {
+        enum class Status { Written, LineOpen, Failed };
+        Status status = Status::Failed;
+        std::uint64_t start = 0;
+        bool Written() const { return status == Status::Written; }
+    };
+    enum class AppendWhen { BetweenLines, Anyway };
     // Writes `text` (in Windows-1252) at the end of the file at `path`, without disturbing an open
-    // reader. Returns the offset where the text starts, or nothing when the file cannot be written.
-    static std::optional<std::uint64_t> Append(const std::filesystem::path& path, const std::wstring& text);
+    // reader. The game may be writing the file at the same time: unless told to write `Anyway`,
+    // the text is only written when the file ends where a line ends (see EndsBetweenLines), so that
+    // it never lands inside a line the game has only half written.
+    static AppendResult Append(const std::filesystem::path& path, const std::wstring& text,
+                               AppendWhen when = AppendWhen::BetweenLines);
+    // Whether a file whose last byte is `last` (none: an empty file) ends between two lines: after
+    // a line feed, or after a carriage return (the line feed of its CR LF may still follow, and
+    // every reader takes a line feed after other line ends as an empty line).
+    static bool EndsBetweenLines(std::optional<char> last) { return !last || *last == '\n' || *last == '\r'; }
 
     int LineNumber() const { return lineNumber_; }
     // Lines before the position a run starts from; Open starts counting from it.

@@ -3,7 +3,9 @@
 // - strict: a state machine that knows which line must come next; a line out of order fails the run;
 // - lenient: every line is classified on its own; a line out of order is logged and skipped.
 // Only the run (CParseThread) creates it.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "log/parse/LogGrammar.h"
 #include "log/parse/ParseThread.h"
@@ -59,6 +61,11 @@ private:
     void OnSpeciesLine();
     void OnBiggestFishStrict(const std::wstring& line, bool matched);
     void OnBiggestFishHeaderLenient();
+    // The line after "Isoin kala:": marker lines (the program may have appended one between the
+    // game's two lines while it waited for the game's line end) and empty lines are passed over,
+    // a marker read back taking effect as anywhere else. `ownMarkers` gets the starts of the
+    // markers this run appended that were passed over.
+    bool PeekPastMarkers(std::wstring& next, std::vector<std::uint64_t>& ownMarkers);
     CLogResult* FindResultByPlayerText(std::wstring_view text) const;
 
     // Diagnostics.

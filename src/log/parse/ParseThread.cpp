@@ -1,10 +1,12 @@
 #include "log/parse/ParseThread.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "app/AppLog.h"
 #include "log/parse/LogGrammar.h"
 #include "log/parse/LogLineParser.h"
+#include "platform/CodePage.h"
 
 namespace norvalo {
 
@@ -100,6 +102,8 @@ bool CParseThread::Continue() {
     continuing_ = false;
     if (file_.IsOpen()) SavePosition();
     file_.Close();
+    // A marker that met a half-written line goes in now if the game has finished it.
+    if (errorText_.empty() && IsMarkerWaiting()) WriteWaitingMarkers();
     return errorText_.empty();
 }
 
@@ -179,6 +183,7 @@ void CParseThread::Reset() {
     gameCount_ = 0;
     totalMinutes_ = 0;
     appendedMarkerLines_.clear();
+    waitingMarkers_.clear();  // the log's records are gone, and a dropped team play writes nothing
     resumeAt_.reset();
 
     RaiseLogCleared();
@@ -226,16 +231,54 @@ void CParseThread::StartTeamPlay(const std::wstring& name) {
 
 void CParseThread::EndTeamPlay(std::optional<DateTime> endTime) {
     if (teamPlayMarked_) AppendMarker(BuildTeamPlayEndMarker(teamPlayName_, endTime.value_or(DateTime::Now())));
+    if (IsMarkerWaiting()) WriteWaitingMarkersSoon();
     teamPlayName_.clear();
     teamPlayActive_ = false;
     teamPlayMarked_ = false;
 }
 
 void CParseThread::AppendMarker(const std::wstring& marker) {
-    // The marker goes to the end of the file, behind lines this run may not have read yet. Those
-    // lines are read as usual later; the marker line itself (after its leading line break) is
-    // skipped then, since its effect is already in the run's state.
-    if (const auto start = CSK2LogFile::Append(logPath_, marker)) appendedMarkerLines_.insert(*start + 2);
+    // A marker never overtakes one that waits: the end marker follows its start marker.
+    waitingMarkers_.push_back(marker);
+    WriteWaitingMarkers();
+}
+
+bool CParseThread::WriteWaitingMarkers(CSK2LogFile::AppendWhen when) {
+    if (waitingMarkers_.empty()) return true;
+    std::wstring text;
+    for (const std::wstring& marker : waitingMarkers_) text += marker;
+    const CSK2LogFile::AppendResult result = CSK2LogFile::Append(logPath_, text, when);
+    if (result.status == CSK2LogFile::AppendResult::Status::LineOpen) return false;
+    if (result.Written()) {
+        // The markers go to the end of the file, behind lines this run may not have read yet.
+        // Those lines are read as usual later; each marker line itself (after its leading line
+        // break) is skipped then, since its effect is already in the run's state.
+        std::uint64_t at = result.start;
+        for (const std::wstring& marker : waitingMarkers_) {
+            appendedMarkerLines_.insert(at + 2);
+            at += EncodeWindows1252(marker).size();
+        }
+    } else {
+        CAppLog::GetInstance().PrintError(L"Could not append teamplay marker to file: %s\n", logPath_.wstring());
+    }
+    waitingMarkers_.clear();
+    return true;
+}
+
+void CParseThread::WriteWaitingMarkersSoon() {
+    // The caller waits (at most `giveUp`): the stop is a moment the user waits for anyway, and a
+    // game that is writing finishes its line within milliseconds.
+    const auto giveUpAt = std::chrono::steady_clock::now() + markerWait_.giveUp;
+    while (!WriteWaitingMarkers()) {
+        if (std::chrono::steady_clock::now() >= giveUpAt) {
+            CAppLog::GetInstance().PrintWarning(
+                L"The game left a line of %s unfinished; the teamplay marker is written after it\n",
+                logPath_.wstring());
+            WriteWaitingMarkers(CSK2LogFile::AppendWhen::Anyway);
+            return;
+        }
+        std::this_thread::sleep_for(markerWait_.poll);
+    }
 }
 
 }  // namespace norvalo

@@ -3,6 +3,7 @@
 // the last run stopped on the calling thread (a continue run), builds the records, and tells its
 // listeners what it found. The run owns every record until its next reset.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/thread/thread.hpp>
 
@@ -50,10 +52,24 @@ public:
     static std::wstring BuildTeamPlayStartMarker(const CCompetition& competition, const std::wstring& name);
     static std::wstring BuildTeamPlayEndMarker(const std::wstring& name, const DateTime& endTime);
     // A team play starts: if the current competition is a network game not yet in its results,
-    // its start marker is written at once and the competition joins the team play.
+    // the competition joins the team play and its start marker is written (or waits, see below).
     void StartTeamPlay(const std::wstring& name);
-    // Writes the end marker (when a start marker was written or read) and clears the team play state.
+    // Writes the end marker (when a start marker was written, read or is waiting) and clears the
+    // team play state.
     void EndTeamPlay(std::optional<DateTime> endTime);
+
+    // A marker never goes into a line the game is still writing: while the log ends inside a line,
+    // the marker waits and is written at the end of the first continue run after which the log
+    // ends between lines. At the end of a team play the run instead looks at the log every
+    // `poll` until it does, and after `giveUp` writes anyway: a game that stopped in the middle
+    // of a line has broken that line itself.
+    struct MarkerWait {
+        std::chrono::milliseconds poll{20};
+        std::chrono::milliseconds giveUp{3000};
+    };
+    void SetMarkerWait(MarkerWait wait) { markerWait_ = wait; }
+    // Marker text waiting for the game to finish its line.
+    bool IsMarkerWaiting() const { return !waitingMarkers_.empty(); }
 
     // Read access for the windows.
     const CGameList& Games() const { return games_; }
@@ -89,7 +105,12 @@ private:
     void FinishSorts();
     void JoinWorker();
     bool OnWorkerThread() const;
+    // Appends a marker, or leaves it waiting behind the markers that wait already.
     void AppendMarker(const std::wstring& marker);
+    // Writes the waiting markers if the log ends between lines (or `anyway`); true when none waits.
+    bool WriteWaitingMarkers(CSK2LogFile::AppendWhen when = CSK2LogFile::AppendWhen::BetweenLines);
+    // At the end of a team play: waits a little for the game to finish its line, then writes.
+    void WriteWaitingMarkersSoon();
     // Where the next run starts: the reader's position, or the line this run left unread.
     void SavePosition();
 
@@ -135,6 +156,9 @@ private:
     // Byte offsets of marker lines this run appended while unread lines lay before them; the
     // reader skips them when it gets there (their effect is already in the run's state).
     std::set<std::uint64_t> appendedMarkerLines_;
+    // Markers not written yet, in order, each with its leading and trailing line break.
+    std::vector<std::wstring> waitingMarkers_;
+    MarkerWait markerWait_;
     std::unique_ptr<CLogGrammar> grammar_;
     std::atomic<std::uint64_t> generation_{0};
 };

@@ -126,13 +126,16 @@ void CLogLineParser::OnBiggestFishHeaderLenient() {
     auto& file = run_.file_;
     const CParseThread::ResumePoint header{file.LastLineStart(), lineNumber_ - 1};
     std::wstring next;
-    const bool hasNext = file.PeekLine(next);
+    std::vector<std::uint64_t> ownMarkers;
+    const bool hasNext = PeekPastMarkers(next, ownMarkers);
     if (!hasNext && competition && !onWorker_ && file.IsOpen()) {
         // A continue run at the end of what the game has written so far: the biggest-fish line
-        // may be on its way. The competition stays open, and the next run reads this header again.
+        // may be on its way. The competition stays open, and the next run reads this header again
+        // (and passes over this run's own markers after it again).
         run_.resumeAt_ = header;
         return;
     }
+    for (std::uint64_t marker : ownMarkers) run_.appendedMarkerLines_.erase(marker);
     if (hasNext && grammar_.Match(LinePattern::BiggestFishLine, next)) {
         if (!competition) {
             Error(L"Player individual result found without matching competition start entry", line_);
@@ -143,6 +146,23 @@ void CLogLineParser::OnBiggestFishHeaderLenient() {
         file.ReadLine(next);
     }
     CompleteCompetition();
+}
+
+bool CLogLineParser::PeekPastMarkers(std::wstring& next, std::vector<std::uint64_t>& ownMarkers) {
+    auto& file = run_.file_;
+    for (;;) {
+        if (!file.PeekLine(next)) return false;
+        const std::uint64_t start = file.LastLineStart();  // of the line just looked at
+        if (run_.appendedMarkerLines_.contains(start))
+            ownMarkers.push_back(start);
+        else if (grammar_.Match(LinePattern::TeamPlayStartMarker, next))
+            OnTeamPlayStartMarker();
+        else if (grammar_.Match(LinePattern::TeamPlayEndMarker, next))
+            OnTeamPlayEndMarker();
+        else if (!next.empty())
+            return true;
+        file.ReadLine(next);  // passed over
+    }
 }
 
 CLogResult* CLogLineParser::FindResultByPlayerText(std::wstring_view text) const {

@@ -6,13 +6,12 @@
 
 #include "app/AppLog.h"
 #include "platform/CodePage.h"
+#include "platform/PathText.h"
 #include "platform/TextCase.h"
 
 namespace norvalo {
 
 namespace {
-
-std::wstring PathText(const std::filesystem::path& path) { return FromUtf8(path.string()); }
 
 enum class Lookup { Found, Missing, Unknown };
 
@@ -37,7 +36,7 @@ Lookup LookUp(const std::filesystem::path& path, FileFindData& data) {
 
 }  // namespace
 
-std::wstring CFileWatcher::KeyOf(const std::filesystem::path& path) { return ToLower(PathText(path)); }
+std::wstring CFileWatcher::KeyOf(const std::filesystem::path& path) { return ToLower(PathToText(path)); }
 
 CFileWatcher::CFileWatcher() = default;
 
@@ -140,7 +139,7 @@ void CFileWatcher::Start() {
 
     auto& log = CAppLog::GetInstance();
     log.WriteLine(L"File tracking started. Files:");
-    for (const auto& path : paths) log.Print(L"\t%s\r\n", PathText(path));
+    for (const auto& path : paths) log.Print(L"\t%s\r\n", PathToText(path));
 }
 
 void CFileWatcher::Stop() {

@@ -342,29 +342,69 @@ TEST_F(LogFileTest, OpenFailuresLeaveTheReaderClosedWithTheSystemError) {
 }
 
 TEST_F(LogFileTest, AppendWritesAtTheEndAndLeavesAnOpenReaderAlone) {
-    const auto path = Write("one\r\ntwo");
+    const auto path = Write("one\r\ntwo\r\n");
     CSK2LogFile reader;
     ASSERT_TRUE(reader.Open(path));
     std::wstring line;
     ASSERT_TRUE(reader.ReadLine(line));
 
     const auto start = CSK2LogFile::Append(path, L"\r\nNew teamplay started [Kevät] [12.03.2011 20:14:00]\r\n");
-    ASSERT_TRUE(start.has_value());
-    EXPECT_EQ(*start, 8u);
-    EXPECT_EQ(folder_.Read("playlog.txt"), "one\r\ntwo\r\nNew teamplay started [Kev\xE4t] [12.03.2011 20:14:00]\r\n");
+    ASSERT_TRUE(start.Written());
+    EXPECT_EQ(start.start, 10u);
+    EXPECT_EQ(folder_.Read("playlog.txt"),
+              "one\r\ntwo\r\n\r\nNew teamplay started [Kev\xE4t] [12.03.2011 20:14:00]\r\n");
 
     // The reader keeps its place and stops where the file ended when it was opened.
     EXPECT_EQ(reader.GetPosition(), 5u);
-    EXPECT_THAT(ReadAll(reader), ElementsAre(LineAt{L"two", 8}));
+    EXPECT_THAT(ReadAll(reader), ElementsAre(LineAt{L"two", 10}));
 
     const auto second = CSK2LogFile::Append(path, L"\r\nTeamplay ended [Kevät] [12.03.2011 22:00:00]\r\n");
-    ASSERT_TRUE(second.has_value());
-    EXPECT_EQ(*second, folder_.Read("playlog.txt").size() - 48);
+    ASSERT_TRUE(second.Written());
+    EXPECT_EQ(second.start, folder_.Read("playlog.txt").size() - 48);
+}
+
+// The game may be in the middle of writing its last line: a marker goes in only where a line has
+// ended (a lone CR counts: the LF of its CR LF may follow), unless told to go in anyway.
+TEST_F(LogFileTest, AppendLeavesAFileThatEndsInsideALineAlone) {
+    using Status = CSK2LogFile::AppendResult::Status;
+    const std::string marker = "\r\nTeamplay ended [x] [12.03.2011 22:00:00]\r\n";
+    const std::wstring text(marker.begin(), marker.end());
+    const struct {
+        const char* name;
+        std::string content;
+        Status status;
+    } cases[] = {
+        {"empty file", "", Status::Written},
+        {"after LF", "Isoin kala:\n", Status::Written},
+        {"after a lone CR", "Isoin kala:\r", Status::Written},
+        {"after CR LF", "Isoin kala:\r\n", Status::Written},
+        {"inside a line", "Isoin kala:\r\ntaimen Lukum\xE4\xE4r\xE4:3 Yhteispaino: ", Status::LineOpen},
+        {"inside the first line", "--------", Status::LineOpen},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = Write(c.content);
+        const auto result = CSK2LogFile::Append(path, text);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(folder_.Read("playlog.txt"), c.status == Status::Written ? c.content + marker : c.content);
+        if (result.Written()) {
+            EXPECT_EQ(result.start, c.content.size());
+        }
+        EXPECT_EQ(CSK2LogFile::EndsBetweenLines(c.content.empty() ? std::nullopt : std::optional(c.content.back())),
+                  c.status == Status::Written);
+
+        Write(c.content);
+        const auto anyway = CSK2LogFile::Append(path, text, CSK2LogFile::AppendWhen::Anyway);
+        ASSERT_TRUE(anyway.Written());
+        EXPECT_EQ(anyway.start, c.content.size());
+        EXPECT_EQ(folder_.Read("playlog.txt"), c.content + marker);
+    }
 }
 
 TEST_F(LogFileTest, AppendToAMissingFileCreatesNothing) {
     const auto missing = folder_.Path() / "playlog.txt";
-    EXPECT_FALSE(CSK2LogFile::Append(missing, L"\r\nTeamplay ended [x] [12.03.2011 22:00:00]\r\n").has_value());
+    EXPECT_EQ(CSK2LogFile::Append(missing, L"\r\nTeamplay ended [x] [12.03.2011 22:00:00]\r\n").status,
+              CSK2LogFile::AppendResult::Status::Failed);
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

@@ -3,8 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <regex>
+#include <thread>
 
+#include "support/LogLines.h"
 #include "support/ParseHarness.h"
 #include "support/PlaylogBuilder.h"
 #include "support/TempFolder.h"
@@ -12,7 +15,10 @@
 namespace norvalo {
 namespace {
 
+using namespace std::chrono_literals;
 using test::AppLogCapture;
+using test::GameLines;
+using test::MarkerLines;
 using test::ParseHarness;
 using test::ParseMode;
 using test::PlaylogBuilder;
@@ -106,6 +112,60 @@ TEST_P(MarkersReadBack, StartMarkerAfterTheCompetitionStartMarksThatCompetition)
     EXPECT_TRUE(h.run.IsTeamPlayActive());
     EXPECT_TRUE(h.run.IsTeamPlayMarked());
     EXPECT_EQ(h.run.TeamPlayName(), L"Syksy");
+}
+
+// The records of a parse as text, for comparing two readings of the same games.
+std::string Records(const CParseThread& run) {
+    std::string out;
+    for (const auto& game : run.Games().Games())
+        for (const CCompetition* c : game->competitions.Items()) {
+            out += "competition status " + std::to_string(static_cast<int>(c->status)) + " inResults " +
+                   std::to_string(c->inResults) + " minutes " + std::to_string(c->minutes) + " entries " +
+                   std::to_string(c->entries.size()) + " biggest " +
+                   (c->biggestFishResult ? ToUtf8(c->biggestFishResult->player->name) : "-") + "\n";
+            for (const auto& result : c->results.Results()) {
+                out += "  " + ToUtf8(result->player->name) + " " + std::to_string(result->weight) + " g place " +
+                       std::to_string(result->place);
+                for (const auto& item : result->items.Items())
+                    out += " | " + std::to_string(item->count) + " " + std::to_string(item->totalWeight) + " " +
+                           std::to_string(item->biggest);
+                out += "\n";
+            }
+        }
+    return out;
+}
+
+// A start marker that had to wait for the game's line end may land between any two lines of a
+// network game. A later reading finds the same records as without it; the game belongs to the team
+// play exactly when the marker came before its results header, and the next network game either way.
+TEST_P(MarkersReadBack, AStartMarkerBetweenAnyTwoLinesOfAGameLeavesTheRecordsAlone) {
+    PlaylogBuilder log;
+    log.SessionStart();
+    const int firstStart = log.Network(60);
+    log.Joined("Matti");
+    log.TwoPlayerResults();
+    const int secondStart = log.Network(30);
+    log.TwoPlayerResults();
+    log.SessionEnd();
+    const int resultsHeader = firstStart + 2;
+    ASSERT_EQ(log.LineText(resultsHeader), L"Competition finished. Results:");
+    ParseHarness& plain = Parse(log);
+    const std::string expected = Records(plain.run);
+
+    for (int after = firstStart; after < secondStart; ++after) {
+        SCOPED_TRACE("marker after line " + std::to_string(after));
+        PlaylogBuilder marked;
+        for (int line = 1; line <= log.LineCount(); ++line) {
+            marked.Line(EncodeWindows1252(log.LineText(line)));
+            if (line == after) marked.StartMarker("Liiga");
+        }
+        ParseHarness again;
+        ASSERT_TRUE(again.FullRun(folder_.Write("marked.txt", marked.Text()), GetParam()));
+        ASSERT_EQ(again.run.ErrorText(), L"") << "line " << again.run.ErrorLineNumber();
+        EXPECT_EQ(Records(again.run), expected);
+        EXPECT_EQ(again.Competition(0, 0).inTeamPlay, after < resultsHeader);
+        EXPECT_TRUE(again.Competition(0, 1).inTeamPlay);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, MarkersReadBack, ::testing::Values(ParseMode::Strict, ParseMode::Lenient),
@@ -356,6 +416,212 @@ TEST_F(TeamPlayWriting, NameWithLineBreaksStaysOneLine) {
     EXPECT_EQ(again.run.TeamPlayName(),
               L"Liiga  GAME EXIT. Play time: 1 min. Total competitions: 0 [01.03.2011 18:00]  X");
     EXPECT_TRUE(again.Competition(0, 0).inTeamPlay);
+}
+
+// --- markers and the line the game is writing ------------------------------------------------
+
+constexpr const char* kJoined = "<-- Matti joined the game (ip: 10.0.0.5). [01.03.2011 18:06]";
+constexpr size_t kHalf = 25;  // a cut inside kJoined
+constexpr const char* kStartMarker = "\r\nNew teamplay started [Liiga] [01.03.2011 18:05:00]\r\n";
+
+// Where the game is when a team play starts during a network competition: after a whole line
+// (or the CR of its CR LF) the start marker goes in at once; inside a line it waits, through a
+// continue run that again ends inside a line, for the first continue run after which the log ends
+// between lines. The live team play has the game either way, the game's lines stay whole, and a
+// later reading puts the game into the team play.
+TEST(TeamPlayMarkerWaiting, TheStartMarkerWaitsWhileTheGameIsInTheMiddleOfALine) {
+    const std::string joined = kJoined;
+    const struct {
+        const char* name;
+        std::string tail;  // what the game wrote after the competition's start line
+        bool waits;
+    } cases[] = {
+        {"right after the competition start", "", false},
+        {"after LF", joined + "\n", false},
+        {"after a lone CR", joined + "\r", false},
+        {"after CR LF", joined + "\r\n", false},
+        {"inside a line", joined.substr(0, kHalf), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        AppLogCapture appLog;
+        ParseHarness h;
+        PlaylogBuilder start;
+        start.SessionStart();
+        start.Network(60, "Iso lampi", "01.03.2011 18:05");
+        const std::string game = start.Text() + c.tail;
+        const auto path = folder.Write("playlog.txt", start.Text());
+        ASSERT_TRUE(h.FullRun(path, ParseMode::Strict));
+        folder.Append("playlog.txt", c.tail);
+        ASSERT_TRUE(h.ContinueRun());
+        CCompetition* competition = h.run.CurrentCompetition();
+        ASSERT_NE(competition, nullptr);
+
+        h.run.StartTeamPlay(L"Liiga");
+        EXPECT_TRUE(competition->inTeamPlay);
+        EXPECT_TRUE(h.run.IsTeamPlayMarked());
+        EXPECT_EQ(h.run.IsMarkerWaiting(), c.waits);
+        EXPECT_EQ(folder.Read("playlog.txt"), c.waits ? game : game + kStartMarker);
+
+        // The game ends its line and is in the middle of the next one; then it ends that too.
+        const std::string firstRest = (c.waits ? joined.substr(kHalf) + "\r\n" : c.tail.ends_with('\r') ? "\n" : "") +
+                                      "<-- Ville joi";
+        const std::string secondRest = "ned the game (ip: 10.0.0.6). [01.03.2011 18:06]\r\n";
+        folder.Append("playlog.txt", firstRest);
+        ASSERT_TRUE(h.ContinueRun());
+        EXPECT_EQ(h.run.IsMarkerWaiting(), c.waits);
+        folder.Append("playlog.txt", secondRest);
+        ASSERT_TRUE(h.ContinueRun());
+        EXPECT_FALSE(h.run.IsMarkerWaiting());
+        PlaylogBuilder results;
+        results.TwoPlayerResults();
+        folder.Append("playlog.txt", results.Text());
+        ASSERT_TRUE(h.ContinueRun());
+
+        const std::string expected = c.waits ? game + firstRest + secondRest + kStartMarker + results.Text()
+                                             : game + kStartMarker + firstRest + secondRest + results.Text();
+        const std::string file = folder.Read("playlog.txt");
+        EXPECT_EQ(file, expected);
+        EXPECT_EQ(GameLines(file), GameLines(game + firstRest + secondRest + results.Text()));
+        EXPECT_THAT(MarkerLines(file), ElementsAre("New teamplay started [Liiga] [01.03.2011 18:05:00]"));
+        EXPECT_EQ(competition->status, EndStatus::Normal);
+        EXPECT_EQ(competition->results.size(), 2u);
+        EXPECT_EQ(competition->entries.size(), c.tail.empty() ? 1u : 2u);
+        EXPECT_THAT(appLog.ParserLines(), IsEmpty());
+
+        for (ParseMode mode : {ParseMode::Strict, ParseMode::Lenient}) {
+            ParseHarness again;
+            ASSERT_TRUE(again.FullRun(path, mode));
+            EXPECT_EQ(again.run.ErrorText(), L"") << "line " << again.run.ErrorLineNumber();
+            const CCompetition& read = again.Competition(0, 0);
+            EXPECT_TRUE(read.inTeamPlay);
+            EXPECT_EQ(read.teamPlayName, L"Liiga");
+            EXPECT_EQ(read.results.size(), 2u);
+            EXPECT_EQ(read.entries.size(), competition->entries.size());
+        }
+    }
+}
+
+// At the end of a team play the run waits a moment for the game to finish its line: a start
+// marker still waiting and the end marker then go in together, after the game's whole line.
+TEST_F(TeamPlayWriting, AtTheEndTheMarkersWaitForTheGameToFinishItsLine) {
+    const std::string joined = kJoined;
+    log_.SessionStart();
+    log_.Network(60, "Iso lampi", "01.03.2011 18:05");
+    FullRun();
+    log_.Unterminated(joined.substr(0, kHalf));
+    ContinueRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    ASSERT_TRUE(h_.run.IsMarkerWaiting());
+    const std::string before = File();
+
+    h_.run.SetMarkerWait({5ms, 5s});
+    std::thread game([&] {
+        std::this_thread::sleep_for(150ms);
+        folder_.Append("playlog.txt", joined.substr(kHalf) + "\r\n");
+    });
+    const auto began = std::chrono::steady_clock::now();
+    h_.run.EndTeamPlay(DateTime{2011, 3, 1, 20, 0, 0});
+    const auto waited = std::chrono::steady_clock::now() - began;
+    game.join();
+
+    EXPECT_EQ(File(), before + joined.substr(kHalf) + "\r\n" + kStartMarker +
+                          "\r\nTeamplay ended [Liiga] [01.03.2011 20:00:00]\r\n");
+    EXPECT_GE(waited, 100ms);
+    EXPECT_LT(waited, 4s);
+    EXPECT_FALSE(h_.run.IsMarkerWaiting());
+    EXPECT_FALSE(h_.run.IsTeamPlayMarked());
+    EXPECT_FALSE(appLog_.Contains("unfinished"));
+
+    ParseHarness again;
+    ASSERT_TRUE(again.FullRun(path_, ParseMode::Strict));
+    EXPECT_EQ(again.run.ErrorText(), L"");
+    EXPECT_TRUE(again.Competition(0, 0).inTeamPlay);
+    EXPECT_EQ(again.Competition(0, 0).entries.size(), 1u);
+    EXPECT_FALSE(again.run.IsTeamPlayActive());
+}
+
+// A game that stopped in the middle of a line has broken that line itself: after the wait the end
+// marker goes in anyway, and the application log says so.
+TEST_F(TeamPlayWriting, AfterTheWaitTheEndMarkerGoesInBehindALineTheGameLeftUnfinished) {
+    log_.SessionStart();
+    log_.Network(60, "Iso lampi", "01.03.2011 18:05");
+    FullRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    ASSERT_FALSE(h_.run.IsMarkerWaiting());
+    folder_.Append("playlog.txt", "Competition fini");
+    const std::string before = File();
+
+    h_.run.SetMarkerWait({5ms, 200ms});
+    const auto began = std::chrono::steady_clock::now();
+    h_.run.EndTeamPlay(DateTime{2011, 3, 1, 20, 0, 0});
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(File(), before + "\r\nTeamplay ended [Liiga] [01.03.2011 20:00:00]\r\n");
+    EXPECT_GE(waited, 200ms);
+    EXPECT_LT(waited, 2s);
+    EXPECT_FALSE(h_.run.IsMarkerWaiting());
+    EXPECT_TRUE(appLog_.Contains("unfinished; the teamplay marker is written after it")) << appLog_.Text();
+}
+
+// The game writes "Isoin kala:" and its biggest-fish line in two pieces, and the start marker that
+// waited goes in between them: the following run still takes the biggest fish, as does a later
+// reading in either mode.
+TEST_F(TeamPlayWriting, AMarkerBetweenIsoinKalaAndTheBiggestFishKeepsTheBiggestFish) {
+    log_.SessionStart();
+    log_.Network(60, "Iso lampi", "01.03.2011 18:05");
+    FullRun();
+    log_.Unterminated("<-- Matti jo");
+    ContinueRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    ASSERT_TRUE(h_.run.IsMarkerWaiting());
+    CCompetition* competition = h_.run.CurrentCompetition();
+
+    log_.Unterminated("ined the game (ip: 10.0.0.5). [01.03.2011 18:06]\r\n");
+    log_.ResultsHeader();
+    log_.Result(1, "Pekka", 900, true);
+    log_.Result(2, "Matti", 400);
+    log_.OwnFish();
+    log_.Species("ahven", 3, 900, 500);
+    log_.BiggestFishHeader();
+    ContinueRun();
+    EXPECT_FALSE(h_.run.IsMarkerWaiting());
+    EXPECT_TRUE(File().ends_with(std::string("Isoin kala:\r\n") + kStartMarker)) << File();
+
+    log_.BiggestFish("Pekka", "ahven", 500);
+    ContinueRun();
+    ASSERT_NE(competition->biggestFishResult, nullptr);
+    EXPECT_EQ(competition->biggestFishResult->player->name, L"Pekka");
+    EXPECT_EQ(competition->status, EndStatus::Normal);
+    EXPECT_EQ(h_.run.CurrentCompetition(), nullptr) << "completed";
+    EXPECT_THAT(appLog_.ParserLines(), IsEmpty());
+
+    for (ParseMode mode : {ParseMode::Strict, ParseMode::Lenient}) {
+        ParseHarness again;
+        ASSERT_TRUE(again.FullRun(path_, mode));
+        ASSERT_EQ(again.run.ErrorText(), L"");
+        ASSERT_NE(again.Competition(0, 0).biggestFishResult, nullptr) << test::ModeName(mode);
+        EXPECT_EQ(again.Competition(0, 0).biggestFishResult->player->name, L"Pekka");
+        EXPECT_FALSE(again.Competition(0, 0).inTeamPlay) << "the marker came after the results header";
+    }
+}
+
+// A full parse that starts while a marker waits drops it with the team play: nothing is written.
+TEST_F(TeamPlayWriting, AWaitingMarkerIsDroppedWithTheRecords) {
+    log_.SessionStart();
+    log_.Network(60, "Iso lampi", "01.03.2011 18:05");
+    FullRun();
+    log_.Unterminated("<-- Matti");
+    ContinueRun();
+    h_.run.StartTeamPlay(L"Liiga");
+    ASSERT_TRUE(h_.run.IsMarkerWaiting());
+    folder_.Append("playlog.txt", " joined the game (ip: 10.0.0.5). [01.03.2011 18:06]\r\n");
+    const std::string before = File();
+    ASSERT_TRUE(h_.FullRun(path_, ParseMode::Strict));
+    EXPECT_FALSE(h_.run.IsMarkerWaiting());
+    ASSERT_TRUE(h_.ContinueRun());
+    h_.run.EndTeamPlay(DateTime{2011, 3, 1, 20, 0, 0});
+    EXPECT_EQ(File(), before);
 }
 
 }  // namespace

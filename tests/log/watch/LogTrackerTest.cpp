@@ -19,6 +19,7 @@
 #include "log/parse/ParseThread.h"
 #include "log/watch/WatchSupport.h"
 #include "support/LogCapture.h"
+#include "support/LogLines.h"
 #include "support/ParseHarness.h"
 #include "support/TempFolder.h"
 
@@ -448,6 +449,46 @@ TEST_F(LogTrackerTest, GrowthDuringAFullRunIsReadAfterIt) {
     ExpectParsedAsFresh(std::chrono::milliseconds(20000));
     EXPECT_EQ(tracker_.FullRunsStarted(), 1u);
     EXPECT_LE(tracker_.ContinueRunsStarted(), 1u);
+}
+
+// A team play follows the log while the game writes its competitions in pieces, the first piece of
+// each ending inside the line after the start line, so that the start marker meets a half line.
+// The marker waits for the game's line end; the program's own lines never look like a replaced or
+// rewritten log to the tracker (no full run), the game's lines stay whole, and the records are
+// those of the game's own lines.
+TEST_F(LogTrackerTest, TeamPlayMarkersWrittenBesideAGameMidLineStartNoFullRun) {
+    StartWith(BaseLog(22));
+    const unsigned fullRuns = tracker_.FullRunsStarted();
+    run_.StartTeamPlay(L"Liiga");  // between competitions: the next network game writes the marker
+    bool waited = false;
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+        const std::string competition = loggen::GenerateNetworkCompetition(800 + seed);
+        const size_t afterStartLine = competition.find("\r\n") + 2;
+        const std::vector<size_t> cuts{afterStartLine + 7, competition.size() * 2 / 3, competition.size()};
+        size_t from = 0;
+        for (size_t cut : cuts) {
+            Append(competition.substr(from, cut - from));
+            from = cut;
+            // The follower leaves a line the game has not ended for later.
+            const Expected expected = ParseFresh(content_.substr(0, content_.rfind("\r\n") + 2));
+            ASSERT_TRUE(PumpUntil(channel_, [&] { return Summary(run_) == expected.summary; },
+                                  std::chrono::milliseconds(2000)))
+                << "piece ending at " << cut << " of competition " << seed;
+            if (seed == 1 && cut == cuts.front()) waited = run_.IsMarkerWaiting();
+        }
+    }
+    EXPECT_TRUE(waited) << "the start marker met the game in the middle of a line";
+    EXPECT_FALSE(run_.IsMarkerWaiting());
+    run_.EndTeamPlay(std::nullopt);
+    ExpectParsedAsFresh();
+    EXPECT_EQ(tracker_.FullRunsStarted(), fullRuns);
+
+    const std::string file = test::ReadFile(path_);
+    EXPECT_EQ(test::GameLines(file), test::GameLines(content_));
+    const auto markers = test::MarkerLines(file);
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_TRUE(markers[0].starts_with("New teamplay started [Liiga]"));
+    EXPECT_TRUE(markers[1].starts_with("Teamplay ended [Liiga]"));
 }
 
 }  // namespace

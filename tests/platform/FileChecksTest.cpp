@@ -1,0 +1,78 @@
+// The kinds of file the program refuses to read or replace, and telling one file by its identity
+// whatever name leads to it.
+#include "platform/FileChecks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/FileDescriptor.h"
+#include "support/TempFolder.h"
+
+namespace norvalo {
+namespace {
+
+class FileChecksTest : public ::testing::Test {
+protected:
+    FileChecksTest() {
+        file = folder.Write("playlog.txt", "rivi\r\n");
+        pipe = folder.Path() / "putki";
+        ::mkfifo(pipe.c_str(), 0644);
+    }
+    test::TempFolder folder;
+    std::filesystem::path file;
+    std::filesystem::path pipe;
+};
+
+TEST_F(FileChecksTest, OnlyPlainFilesAreRead) {
+    const struct {
+        const char* name;
+        std::filesystem::path path;
+        std::error_code expected;
+    } cases[] = {
+        {"plain file", file, {}},
+        {"folder", folder.Path(), std::make_error_code(std::errc::is_a_directory)},
+        {"named pipe", pipe, MakeFileProblem(FileProblem::kNamedPipe)},
+        {"device", "/dev/null", MakeFileProblem(FileProblem::kDevice)},
+        {"missing", folder.Path() / "puuttuu", std::make_error_code(std::errc::no_such_file_or_directory)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code checked;
+        EXPECT_EQ(CheckRegularFile(c.path, checked), !c.expected);
+        EXPECT_EQ(checked, c.expected) << checked.message();
+        // Reading refuses the same, and a pipe nobody writes to does not block it.
+        const auto start = std::chrono::steady_clock::now();
+        std::string bytes;
+        std::error_code read;
+        EXPECT_EQ(ReadWholeFile(c.path, bytes, read), !c.expected);
+        EXPECT_EQ(read, c.expected) << read.message();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
+}
+
+TEST_F(FileChecksTest, TheSameFileIsKnownByItsIdentityNotItsName) {
+    std::filesystem::create_symlink(file, folder.Path() / "linkki.txt");
+    std::filesystem::create_hard_link(file, folder.Path() / "kova.txt");
+    const auto other = folder.Write("muu.txt", "rivi\r\n");
+    const struct {
+        std::filesystem::path name;
+        bool same;
+    } cases[] = {
+        {file, true},
+        {folder.Path() / "." / "playlog.txt", true},
+        {folder.Path() / "linkki.txt", true},
+        {folder.Path() / "kova.txt", true},
+        {other, false},  // the same content is another file
+        {folder.Path() / "puuttuu.txt", false},
+        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsSameFile(c.name, file), c.same) << c.name;
+    EXPECT_FALSE(IsSameFile(folder.Path() / "puuttuu.txt", folder.Path() / "puuttuu.txt"));
+}
+
+}  // namespace
+}  // namespace norvalo
