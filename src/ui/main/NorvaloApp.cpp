@@ -1,0 +1,149 @@
+#include "ui/main/NorvaloApp.h"
+
+#include <curl/curl.h>
+
+#include <QApplication>
+#include <QLocale>
+
+#include <cstring>
+#include <memory>
+
+#include "base/AppLog.h"
+#include "app/AppSettings.h"
+#include "app/SettingsLocation.h"
+#include "base/Translator.h"
+#include "platform/CodePage.h"
+#include "platform/SystemVersion.h"
+#include "platform/TextCase.h"
+#include "base/UserMessages.h"
+#include "ui/controls/MessageBoxes.h"
+#include "ui/controls/WindowTexts.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/QtEventChannel.h"
+#include "ui/main/SingleInstance.h"
+#include "desktop/DesktopPlatform.h"
+
+namespace norvalo {
+
+namespace {
+
+constexpr const wchar_t* kVersion = L"1.0.0";
+
+// What the core must show the user while the settings load (a hot key that cannot be registered).
+class CMessageBoxUserMessages : public IUserMessages {
+public:
+    void ShowError(const std::wstring& text) override {
+        CAppLog::GetInstance().WriteErrorLine(text);
+        ShowMessage(nullptr, MessageKind::Error, Q(text));
+    }
+};
+
+std::filesystem::path SettingsFileFromArguments(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--settings") == 0) return argv[i + 1];
+    return {};
+}
+
+// The process-wide objects of a run, released in the reverse order of their making.
+class CShutDown {
+public:
+    ~CShutDown() {
+        if (curlResult == CURLE_OK) {
+            CAppLog::GetInstance().WriteLine(L"CURL global cleanup");
+            curl_global_cleanup();
+        }
+        SetTranslator(nullptr);
+        translator.reset();
+        SetUserMessages(nullptr);
+        CAppLog::GetInstance().WriteLine(L"Application exit");
+        CAppLog::DestroyInstance();
+    }
+    CURLcode curlResult = CURLE_OK;
+    std::unique_ptr<CTranslator> translator;
+};
+
+}  // namespace
+
+std::wstring StartingLanguage(bool languageFound, const std::wstring& language, bool userLanguageIsFinnish) {
+    if (!languageFound && !userLanguageIsFinnish) return L"en_US";
+    return language;
+}
+
+int RunNorvalo(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Norvalo"));
+    QApplication::setApplicationName(QStringLiteral("Norvalo"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Norvalo"));
+    QApplication::setApplicationVersion(QString::fromWCharArray(kVersion));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/128")));
+
+    // A second start hands over to the first before it touches anything of its own, so the running
+    // instance's application log stays as it is.
+    if (CSingleInstance::HandOverToRunningInstance()) return 0;
+
+    CShutDown shutDown;
+    CAppLog& log = CAppLog::GetInstance();
+    std::filesystem::path settingsFile = SettingsFileFromArguments(argc, argv);
+    if (settingsFile.empty()) {
+        settingsFile = DefaultSettingsFilePath();
+        SeedSettingsFile(settingsFile, ShippedSettingsTemplate());
+    }
+    std::wstring language;
+    bool languageFound = false;
+    {
+        CAppSettings languageOnly(settingsFile);
+        languageFound = languageOnly.LoadLanguage();
+        language = languageOnly.GetLanguage();
+    }
+    log.Print(L"Norvalo %s\r\n", std::wstring(kVersion));
+    log.WriteLine(L"Initializing application...");
+    log.Print(L"System version: %s\r\n", SystemVersionName());
+
+    language = StartingLanguage(languageFound, language, QLocale::system().language() == QLocale::Finnish);
+    shutDown.translator = std::make_unique<CTranslator>();
+    SetTranslator(shutDown.translator.get());
+    if (!language.empty()) {
+        if (const CTranslationInfo* info = shutDown.translator->FindTranslation(ToUpper(language)))
+            shutDown.translator->SelectTranslation(info);
+    }
+
+    CSingleInstance instance;
+    if (!instance.Listen()) {
+        if (!ActivateOtherInstanceWindow())
+            ShowMessage(nullptr, MessageKind::Warning, Tr(L"Norvalo on jo käynnissä!!!"));
+        return 0;
+    }
+
+    log.WriteLine(L"CURL Global init");
+    shutDown.curlResult = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (shutDown.curlResult != CURLE_OK)
+        log.PrintError(L"Error %d initializing curl. %s\r\n", static_cast<int>(shutDown.curlResult),
+                       FromUtf8(curl_easy_strerror(shutDown.curlResult)));
+
+    CMessageBoxUserMessages userMessages;
+    SetUserMessages(&userMessages);
+    // Image encoders (logged), screen capture, global hot keys and window lookup.
+    CDesktopPlatform desktop;
+
+    CQtEventChannel channel;
+    int exitCode = 0;
+    {
+        CMainFrame frame(channel, settingsFile);
+        if (!frame.Create()) {
+            log.WriteLine(L"Failed to create application main window!!!");
+            ShowMessage(nullptr, MessageKind::Error, QStringLiteral("Ohjelman pääikkunan luonti epäonnistui!!!"));
+            return 1;
+        }
+        QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame, &CMainFrame::BringToFront);
+        frame.resize(1100, 760);
+        frame.show();
+        frame.BuildLanguageMenu();
+        frame.ApplyUiTexts();
+        frame.StartFirstParse();
+        frame.StartTracking();
+        exitCode = application.exec();
+    }
+    return exitCode;
+}
+
+}  // namespace norvalo
