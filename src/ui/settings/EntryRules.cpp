@@ -48,10 +48,4 @@ unsigned ImageSizeEntry(const std::wstring& text) {
     return std::clamp(*number, 10u, 2048u);
 }
 
-std::optional<unsigned> GameCountEntry(const std::wstring& text) {
-    const auto number = ReadUnsignedEntry(text);
-    if (!number || *number == 0) return std::nullopt;
-    return number;
-}
-
 }  // namespace norvalo

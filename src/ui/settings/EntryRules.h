@@ -20,7 +20,5 @@ unsigned PortEntry(const std::wstring& text);
 unsigned TimeoutEntry(const std::wstring& text);
 // Screenshot width or height: capped at 2048, below 10 (or no number) 10.
 unsigned ImageSizeEntry(const std::wstring& text);
-// Games of a team play started from the log: a number other than 0, else nothing.
-std::optional<unsigned> GameCountEntry(const std::wstring& text);
 
 }  // namespace norvalo

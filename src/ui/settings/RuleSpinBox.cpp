@@ -21,7 +21,10 @@ QValidator::State CRuleSpinBox::validate(QString& text, int&) const {
     if (maxLength_ > 0 && text.size() > maxLength_) return QValidator::Invalid;
     bool number = false;
     const int value = text.trimmed().toInt(&number);
-    if (number && value >= minimum() && value <= maximum()) return QValidator::Acceptable;
+    // A number the field's rule would change (1 players in a team, a 45-second time-out) is no
+    // final value either.
+    if (number && value >= minimum() && value <= maximum() && rule_(text.toStdWString()) == static_cast<unsigned>(value))
+        return QValidator::Acceptable;
     // Anything else may be typed; leaving the field corrects it.
     return QValidator::Intermediate;
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QStyle>
 
 #include "app/Translator.h"
 #include "teamplay/TeamPlay.h"
@@ -46,6 +45,7 @@ CTeamPlayListBase::CTeamPlayListBase(bool scoreboard, QWidget* parent) : QTreeWi
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setSectionsMovable(false);
+    header()->setStretchLastSection(false);
     setColumnCount(0);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ToggleRow(indexOfTopLevelItem(item)); });
 }
@@ -61,9 +61,8 @@ void CTeamPlayListBase::SetColumns(const std::vector<std::wstring>& headers) {
 void CTeamPlayListBase::FitColumns() {
     const int columns = columnCount();
     if (columns == 0) return;
-    // Every column equally wide, with room for the scroll bar.
-    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const int width = std::max(20, (viewport()->width() + (verticalScrollBar()->isVisible() ? 0 : -scrollBar) - 2) / columns);
+    // Every column equally wide in the room beside the scroll bar, which is always there.
+    const int width = std::max(20, (viewport()->width() - 2) / columns);
     for (int column = 0; column < columns; ++column) setColumnWidth(column, width);
 }
 
@@ -91,6 +90,8 @@ void CTeamPlayListBase::Refill(const CTeamPlay& teamPlay) {
     for (int row = 0; row < topLevelItemCount(); ++row)
         if (!KeyOf(row).empty() && expandedKeys_.contains(KeyOf(row))) Expand(row);
     if (selected >= 0 && selected < topLevelItemCount()) setCurrentItem(topLevelItem(selected));
+    // The scroll range of the new rows, now rather than at the next paint, so the position holds.
+    doItemsLayout();
     verticalScrollBar()->setValue(scrolled);
     setUpdatesEnabled(true);
 }
