@@ -226,6 +226,16 @@ int main(int argc, char** argv) {
     std::printf("refresh after an append of %d lines: %.2f ms + %.2f ms to draw the end\n", view.LineCount() - linesBefore, refresh, endPaint);
     std::printf("peak RSS of the process: %.1f MB\n", PeakKiB() / 1024.0);
 
+    // The rare big copy: every line to the clipboard.
+    view.SelectAll();
+    start = Clock::now();
+    const qsizetype copied = view.SelectedText().size();
+    const double textMs = MsSince(start);
+    start = Clock::now();
+    view.CopySelection();
+    std::printf("select all: the text of %lld characters in %.0f ms; copied to the clipboard in %.0f ms, peak RSS then %.1f MB\n",
+                static_cast<long long>(copied), textMs, MsSince(start), PeakKiB() / 1024.0);
+
     if (!options.png.empty()) {
         view.SelectLine(view.LineCount() - 5);
         view.grab().toImage().save(QString::fromStdString(options.png.string()));

@@ -2,6 +2,7 @@
 // reader: the game's line patterns (as std::regex) driven by the order in which the program's
 // strict parser accepts lines, plus plausibility checks of the content.
 #include "CommandLine.h"
+#include "LiveSession.h"
 #include "LogGenerator.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,9 @@ namespace {
 
 using norvalo::loggen::GenerateLog;
 using norvalo::loggen::GenerateNetworkCompetition;
+using norvalo::loggen::GenerateNetworkGame;
+using norvalo::loggen::MinutesOf;
+using norvalo::loggen::NetworkGameBursts;
 using norvalo::loggen::LogGenOptions;
 
 // ---------------------------------------------------------------------------------------------
@@ -906,6 +910,189 @@ TEST(LogGeneratorTest, StillRunningLogHasNoExitInItsLastSession) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Games played live: bursts, sessions around them, the chat log.
+
+// The local player's name in a log: the result line that starts with '*'.
+std::set<std::string> LocalPlayers(std::string_view log) {
+    std::set<std::string> names;
+    std::cmatch m;
+    for (std::string_view line : SplitLines(log)) {
+        line = Trim(line);
+        if (!line.empty() && line.front() == '*' && Match(line, Lines().result, m)) names.insert(Group(m, 3));
+    }
+    return names;
+}
+
+TEST(LogGeneratorTest, NetworkGameComesInTheBurstsTheGameWrites) {
+    const std::int64_t start = MinutesOf(2026, 12, 13, 20, 5);
+    for (const std::uint64_t number : {0ull, 1ull, 2ull, 3ull}) {
+        const NetworkGameBursts game = GenerateNetworkGame(7, number, start);
+        const auto startLines = SplitLines(Trim(game.start));
+        ASSERT_EQ(startLines.size(), 1u);
+        EXPECT_EQ(game.start.rfind("New LAN ", 0), 0u);
+        EXPECT_NE(game.start.find("[13.12.2026 20:05]"), std::string::npos);
+        for (const std::string_view line : SplitLines(Trim(game.play))) EXPECT_EQ(line.substr(0, 4), "<-- ") << line;
+        EXPECT_EQ(game.results.rfind("Competition finished. Results:", 0), 0u);
+        EXPECT_EQ(Count(game.results, "Isoin kala:"), 1u);
+        EXPECT_GE(game.endMinutes, start + 15);
+        // The chat lines are stamped while the game is played.
+        for (const std::string_view line : SplitLines(Trim(game.chat))) {
+            std::cmatch m;
+            ASSERT_TRUE(std::regex_search(line.data(), line.data() + line.size(), m, Lines().timestamp)) << line;
+            const std::int64_t at = MinutesOf(std::stoi(m[3]), std::stoi(m[2]), std::stoi(m[1]), std::stoi(m[4]), std::stoi(m[5]));
+            EXPECT_GE(at, start);
+            EXPECT_LE(at, game.endMinutes);
+            EXPECT_EQ(line.find("] "), 17u) << line;
+        }
+        EXPECT_FALSE(game.chat.empty());
+    }
+    EXPECT_NE(GenerateNetworkGame(7, 0, start).results, GenerateNetworkGame(7, 1, start).results);
+    EXPECT_EQ(GenerateNetworkGame(7, 1, start).results, GenerateNetworkGame(7, 1, start).results);
+}
+
+TEST(LogGeneratorTest, LiveGamesArePlayedByThePlayersOfTheLog) {
+    for (const std::uint64_t seed : {3ull, 7ull, 11ull}) {
+        LogGenOptions o = Options(seed, 0, 4);
+        o.lastSessionOpen = true;
+        o.startMinutes = MinutesOf(2026, 11, 1, 18, 0);
+        const std::string base = GenerateLog(o);
+        std::string log = base;
+        std::int64_t clock = MinutesOf(2026, 12, 13, 18, 0);
+        for (std::uint64_t number = 0; number < 3; ++number) {
+            const NetworkGameBursts game = GenerateNetworkGame(seed, number, clock);
+            log += game.start + game.play + game.results;
+            clock = game.endMinutes + 2;
+        }
+        const Scan alone = ReadLog(base);
+        const Scan scan = ReadLog(log);
+        ASSERT_TRUE(scan.problems.empty()) << scan.Describe();
+        EXPECT_EQ(scan.finished, alone.finished + 3);
+        EXPECT_EQ(LocalPlayers(log), LocalPlayers(base));
+    }
+}
+
+TEST(LogGeneratorTest, LogStartsOnTheEveningAskedFor) {
+    LogGenOptions o = Options(5, 0, 2);
+    o.startMinutes = MinutesOf(2026, 11, 22, 18, 0);
+    const std::string log = GenerateLog(o);
+    std::cmatch m;
+    const std::string_view first = SplitLines(log).front();
+    ASSERT_TRUE(Match(Trim(first), Lines().sessionStart, m)) << first;
+    const std::string stamp = Group(m, 2);
+    EXPECT_EQ(stamp.substr(0, 11), "22.11.2026 ") << stamp;
+    EXPECT_GE(std::stoi(stamp.substr(11, 2)), 18) << stamp;
+    EXPECT_TRUE(ReadLog(log).problems.empty());
+}
+
+TEST(LogGeneratorTest, ChatLogHasTheLogsPlayersInTimeOrder) {
+    LogGenOptions o = Options(7, 0, 6);
+    o.startMinutes = MinutesOf(2026, 11, 22, 18, 0);
+    const std::string log = GenerateLog(o);
+    const std::string chat = norvalo::loggen::GenerateChatLog(o, 40);
+    const auto lines = SplitLines(Trim(chat));
+    ASSERT_EQ(lines.size(), 40u);
+    std::string previous;
+    std::set<std::string> speakers;
+    for (std::string_view line : lines) {
+        line = Trim(line);
+        ASSERT_EQ(line.front(), '[') << line;
+        const std::string stamp(line.substr(1, 16));
+        EXPECT_EQ(line.substr(17, 2), "] ") << line;
+        const std::string sortable = stamp.substr(6, 4) + stamp.substr(3, 2) + stamp.substr(0, 2) + stamp.substr(11);
+        EXPECT_LE(previous, sortable);
+        previous = sortable;
+        const auto colon = line.find(": ", 19);
+        ASSERT_NE(colon, std::string_view::npos) << line;
+        speakers.insert(std::string(line.substr(19, colon - 19)));
+    }
+    EXPECT_GT(speakers.size(), 3u);
+    for (const std::string& speaker : speakers) EXPECT_NE(log.find(speaker), std::string::npos) << speaker;
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path);
+
+struct LiveFiles {
+    std::filesystem::path dir, log, chat;
+};
+
+LiveFiles MakeLiveFiles(const std::string& name, const std::string& base) {
+    LiveFiles files;
+    files.dir = std::filesystem::path(testing::TempDir()) / name;
+    std::filesystem::remove_all(files.dir);
+    std::filesystem::create_directories(files.dir);
+    files.log = files.dir / "playlog.txt";
+    files.chat = files.dir / "chatlog.txt";
+    std::ofstream(files.log, std::ios::binary) << base;
+    return files;
+}
+
+TEST(LiveSessionTest, AppendsASessionOfNetworkGamesAndItsExit) {
+    const std::string base = GenerateLog(Options(7, 0, 3));
+    const LiveFiles files = MakeLiveFiles("norvalo-live-games", base);
+    norvalo::loggen::LiveSessionOptions options;
+    options.logPath = files.log.string();
+    options.chatPath = files.chat.string();
+    options.seed = 7;
+    options.intervalSeconds = 0;
+    options.games = 3;
+    std::ostringstream err;
+    ASSERT_EQ(norvalo::loggen::RunLiveSession(options, {}, err), 0) << err.str();
+
+    const std::string log = ReadWholeFile(files.log);
+    ASSERT_EQ(log.substr(0, base.size()), base);
+    const Scan before = ReadLog(base);
+    const Scan after = ReadLog(log);
+    ASSERT_TRUE(after.problems.empty()) << after.Describe();
+    EXPECT_EQ(after.sessions, before.sessions + 1);
+    EXPECT_EQ(after.exits, before.exits + 1);
+    EXPECT_EQ(after.finished, before.finished + 3);
+    EXPECT_NE(log.find("Total competitions: 3 ["), std::string::npos);
+    EXPECT_GE(SplitLines(Trim(ReadWholeFile(files.chat))).size(), 3u);
+    std::filesystem::remove_all(files.dir);
+}
+
+TEST(LiveSessionTest, StopsBetweenGamesOrFinishesTheGameUnderWay) {
+    struct Case {
+        const char* what;
+        int askedBeforeStop;  // how many times the session may ask before the answer is "stop"
+        long whilePid;
+        int games;
+    };
+    const std::vector<Case> cases = {
+        {"stop at once", 0, 0, 0},
+        {"stop during the first game", 2, 0, 1},
+        {"watched process already gone", 1'000'000, 2'000'000'000, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string base = GenerateLog(Options(9, 0, 2));
+        const LiveFiles files = MakeLiveFiles("norvalo-live-stop", base);
+        norvalo::loggen::LiveSessionOptions options;
+        options.logPath = files.log.string();
+        options.seed = 9;
+        options.intervalSeconds = 0;
+        options.whilePid = c.whilePid;
+        int asked = 0;
+        std::ostringstream err;
+        ASSERT_EQ(norvalo::loggen::RunLiveSession(options, [&] { return asked++ >= c.askedBeforeStop; }, err), 0);
+        const Scan scan = ReadLog(ReadWholeFile(files.log));
+        EXPECT_TRUE(scan.problems.empty()) << c.what << "\n" << scan.Describe();
+        EXPECT_EQ(scan.finished, ReadLog(base).finished + c.games) << c.what;
+        EXPECT_EQ(scan.exits, ReadLog(base).exits + 1) << c.what;
+        std::filesystem::remove_all(files.dir);
+    }
+}
+
+TEST(LiveSessionTest, FileThatCannotBeWrittenIsAnError) {
+    norvalo::loggen::LiveSessionOptions options;
+    options.logPath = (std::filesystem::path(testing::TempDir()) / "missing-folder" / "playlog.txt").string();
+    options.intervalSeconds = 0;
+    options.games = 1;
+    std::ostringstream err;
+    EXPECT_EQ(norvalo::loggen::RunLiveSession(options, {}, err), 1);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Command line.
 
 TEST(LogGenCommandLineTest, ByteSizes) {
@@ -964,10 +1151,43 @@ TEST(LogGenCommandLineTest, ArgumentsAndBadUsage) {
     }
 }
 
+TEST(LogGenCommandLineTest, StartChatAndLiveArguments) {
+    std::string error;
+    const auto live = norvalo::loggen::ParseCommandLine({"--live", "--seed", "7", "--interval", "12", "--games", "4",
+                                                         "--while-pid", "1234", "--chat-log", "chat.txt", "--lf", "log.txt"},
+                                                        error);
+    ASSERT_TRUE(live) << error;
+    EXPECT_TRUE(live->live);
+    EXPECT_EQ(live->liveOptions.logPath, "log.txt");
+    EXPECT_EQ(live->liveOptions.chatPath, "chat.txt");
+    EXPECT_EQ(live->liveOptions.seed, 7u);
+    EXPECT_EQ(live->liveOptions.intervalSeconds, 12.0);
+    EXPECT_EQ(live->liveOptions.games, 4);
+    EXPECT_EQ(live->liveOptions.whilePid, 1234);
+    EXPECT_FALSE(live->liveOptions.crlf);
+
+    const auto chat = norvalo::loggen::ParseCommandLine({"--start", "2026-11-22", "--chat", "40", "chat.txt"}, error);
+    ASSERT_TRUE(chat) << error;
+    EXPECT_EQ(chat->chatLines, 40);
+    EXPECT_EQ(chat->options.startMinutes, MinutesOf(2026, 11, 22, 18, 0));
+
+    const std::vector<std::vector<std::string>> bad = {
+        {"--start", "22.11.2026", "out"}, {"--start", "2026-13-01", "out"}, {"--chat", "0", "out"},
+        {"--games", "0", "out"},          {"--while-pid", "x", "out"},       {"--interval", "-1", "out"},
+        {"--live", "--chat", "5", "out"}, {"--live", "--append-competition", "out"},
+    };
+    for (const auto& args : bad) {
+        std::string why;
+        EXPECT_FALSE(norvalo::loggen::ParseCommandLine(args, why)) << testing::PrintToString(args);
+    }
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+std::string ReadWholeFile(const std::filesystem::path& path) { return ReadFile(path); }
 
 TEST(LogGenCommandLineTest, WritesTheLogAndAppendsACompetition) {
     const auto dir = std::filesystem::path(testing::TempDir()) / "norvalo-loggen-test";

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include <csignal>
 #include <fstream>
 #include <limits>
 
@@ -18,7 +19,17 @@ constexpr const char* kUsage =
     "  --lf                  lone LF line ends instead of CR LF\n"
     "  --unterminated        no line end after the last line\n"
     "  --open                the last session has no GAME EXIT (the game is still running)\n"
-    "  --append-competition  append one finished network competition to OUT\n";
+    "  --append-competition  append one finished network competition to OUT\n"
+    "  --start YYYY-MM-DD    the log starts on the evening of this day (default: one of 2009 or 2010)\n"
+    "  --chat LINES          write a chat log (chatlog.txt) of the log's players instead of a game log\n"
+    "  --live                append a game session to OUT as the game plays it: a network game about\n"
+    "                        every --interval seconds, each in bursts (start, joins and leaves, results),\n"
+    "                        until --games games, the end of process --while-pid, or SIGINT/SIGTERM;\n"
+    "                        then the session's GAME EXIT\n"
+    "  --interval SECONDS    --live: from one game's start to the next (default 30)\n"
+    "  --games N             --live: stop after N games (default: no limit)\n"
+    "  --while-pid PID       --live: stop when process PID has ended\n"
+    "  --chat-log FILE       --live: append the players' chat lines to FILE\n";
 
 std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -31,6 +42,20 @@ std::optional<std::uint64_t> ParseUnsigned(std::string_view text) {
     }
     return value;
 }
+
+// "YYYY-MM-DD": the evening of that day (18:00), as minutes since 1.1.1970.
+std::optional<std::int64_t> ParseDay(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    const auto year = ParseUnsigned(text.substr(0, 4));
+    const auto month = ParseUnsigned(text.substr(5, 2));
+    const auto day = ParseUnsigned(text.substr(8, 2));
+    if (!year || !month || !day || *year < 1971 || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
+    return MinutesOf(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day), 18, 0);
+}
+
+volatile std::sig_atomic_t g_stopSignal = 0;
+
+extern "C" void OnStopSignal(int) { g_stopSignal = 1; }
 
 }  // namespace
 
@@ -54,7 +79,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     bool haveSessions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        const bool takesValue = arg == "--seed" || arg == "--size" || arg == "--sessions";
+        const bool takesValue = arg == "--seed" || arg == "--size" || arg == "--sessions" || arg == "--start" ||
+                                arg == "--chat" || arg == "--interval" || arg == "--games" || arg == "--while-pid" ||
+                                arg == "--chat-log";
         if (takesValue && i + 1 >= args.size()) {
             error = arg + " needs a value";
             return std::nullopt;
@@ -94,6 +121,45 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             line.options.lastSessionOpen = true;
         } else if (arg == "--append-competition") {
             line.appendCompetition = true;
+        } else if (arg == "--start") {
+            const auto start = ParseDay(args[++i]);
+            if (!start) {
+                error = "bad start day (YYYY-MM-DD): " + args[i];
+                return std::nullopt;
+            }
+            line.options.startMinutes = *start;
+        } else if (arg == "--chat") {
+            const auto lines = ParseUnsigned(args[++i]);
+            if (!lines || *lines == 0 || *lines > 1'000'000) {
+                error = "bad number of chat lines: " + args[i];
+                return std::nullopt;
+            }
+            line.chatLines = static_cast<int>(*lines);
+        } else if (arg == "--live") {
+            line.live = true;
+        } else if (arg == "--interval") {
+            const auto seconds = ParseUnsigned(args[++i]);
+            if (!seconds || *seconds > 86400) {
+                error = "bad interval: " + args[i];
+                return std::nullopt;
+            }
+            line.liveOptions.intervalSeconds = static_cast<double>(*seconds);
+        } else if (arg == "--games") {
+            const auto games = ParseUnsigned(args[++i]);
+            if (!games || *games == 0 || *games > 1'000'000) {
+                error = "bad number of games: " + args[i];
+                return std::nullopt;
+            }
+            line.liveOptions.games = static_cast<int>(*games);
+        } else if (arg == "--while-pid") {
+            const auto pid = ParseUnsigned(args[++i]);
+            if (!pid || *pid == 0 || *pid > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+                error = "bad process id: " + args[i];
+                return std::nullopt;
+            }
+            line.liveOptions.whilePid = static_cast<long>(*pid);
+        } else if (arg == "--chat-log") {
+            line.liveOptions.chatPath = args[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option: " + arg;
             return std::nullopt;
@@ -112,6 +178,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "--size and --sessions exclude each other";
         return std::nullopt;
     }
+    if (static_cast<int>(line.appendCompetition) + static_cast<int>(line.chatLines > 0) + static_cast<int>(line.live) > 1) {
+        error = "--append-competition, --chat and --live exclude each other";
+        return std::nullopt;
+    }
+    line.liveOptions.logPath = line.outPath;
+    line.liveOptions.seed = line.options.seed;
+    line.liveOptions.crlf = line.options.crlf;
     return line;
 }
 
@@ -122,9 +195,18 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& err) {
         err << "norvalo-loggen: " << error << "\n" << kUsage;
         return 2;
     }
-    const std::string text = line->appendCompetition
-                                 ? GenerateNetworkCompetition(line->options.seed, line->options.crlf)
-                                 : GenerateLog(line->options);
+    if (line->live) {
+        g_stopSignal = 0;
+        std::signal(SIGINT, OnStopSignal);
+        std::signal(SIGTERM, OnStopSignal);
+        const int result = RunLiveSession(line->liveOptions, [] { return g_stopSignal != 0; }, err);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        return result;
+    }
+    const std::string text = line->appendCompetition ? GenerateNetworkCompetition(line->options.seed, line->options.crlf)
+                             : line->chatLines > 0   ? GenerateChatLog(line->options, line->chatLines)
+                                                     : GenerateLog(line->options);
     const auto mode = std::ios::binary | (line->appendCompetition ? std::ios::app : std::ios::trunc);
     std::ofstream out(line->outPath, mode);
     if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -1,6 +1,7 @@
 // Command line of norvalo-loggen, kept in the library so that it can be tested without a process.
 #pragma once
 
+#include "LiveSession.h"
 #include "LogGenerator.h"
 
 #include <cstdint>
@@ -15,6 +16,9 @@ namespace norvalo::loggen {
 struct CommandLine {
     LogGenOptions options;
     bool appendCompetition = false;  // append one network competition to OUT instead of writing a log
+    int chatLines = 0;               // when > 0, write a chat log of this many lines instead of a game log
+    bool live = false;               // append a live session of network games to OUT (see LiveSession.h)
+    LiveSessionOptions liveOptions;  // its options; the log path is OUT, the seed --seed, the line ends --lf
     std::string outPath;
 };
 

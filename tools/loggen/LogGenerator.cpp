@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -429,14 +430,24 @@ public:
     Generator(std::uint64_t seed, std::string& text, const LogGenOptions& options)
         : state_{Random(seed), {}, 0, 0, 0, 0}, out_(text, options.crlf), options_(options) {
         state_.community = BuildCommunity(state_.random);
-        // The log starts on an evening between the autumns of 2009 and 2010.
+        // The log starts on an evening between the autumns of 2009 and 2010, or on the evening asked for.
         const int day = state_.random.Int(0, 365);
-        state_.clock = FromCivil(2009, 10, 1, 18, 0) + day * 1440 + state_.random.Int(0, 240);
+        const int evening = state_.random.Int(0, 240);
+        state_.clock = options.startMinutes > 0 ? options.startMinutes + evening
+                                                : FromCivil(2009, 10, 1, 18, 0) + day * 1440 + evening;
         state_.sessionsUntilFault = state_.random.Int(1, 50);
     }
 
     void Session(bool open);
-    void LoneNetworkCompetition();
+    // Where the bursts of a lone network competition end in the text, and who played it.
+    struct LoneGame {
+        std::size_t startEnd = 0, playEnd = 0;
+        std::int64_t start = 0, length = 0;
+        std::vector<std::string> players;  // as they write in the chat, the local player first
+    };
+    LoneGame LoneNetworkCompetition();
+    std::string ChatLines(const std::vector<std::string>& players, std::int64_t from, std::int64_t to, int count);
+    const Community& People() const { return state_.community; }
 
     // Everything but the output, so that a session can be generated again differently.
     struct State {
@@ -1009,14 +1020,19 @@ void Generator::Results(GameKind kind, const CompetitionKind& type, std::vector<
     }
 }
 
-void Generator::LoneNetworkCompetition() {
+Generator::LoneGame Generator::LoneNetworkCompetition() {
     const Vocabulary& words = Words();
     const GameKind kind = R().Percent(50) ? GameKind::LanClient : GameKind::LanServer;
     const CompetitionKind& type = words.competitions[R().Percent(70) ? 0 : R().Index(words.competitions.size())];
     const int length = R().Int(3, 12) * 5;
     const std::int64_t start = state_.clock;
     StartLine(kind, start, R().Pick(words.lakes), type, length, false, false);
+    LoneGame game;
+    game.startEnd = out_.Text().size();
+    game.start = start;
+    game.length = length;
     std::vector<Entrant> entrants = NetworkEntrants(R().Percent(50));
+    for (const Entrant& e : entrants) game.players.push_back(e.name);
     // At least one join and one leave line, which the continue runs must also handle.
     const Entrant& late = entrants.back();
     out_ << "<-- " << late.name << " joined the game (ip: 10.0.0." << R().Int(2, 254) << "). [";
@@ -1028,8 +1044,32 @@ void Generator::LoneNetworkCompetition() {
     out_.Time(start + length / 2 + 1);
     out_ << ']';
     out_.End();
+    game.playEnd = out_.Text().size();
     for (auto& e : entrants) Catches(e, type, false);
     Results(kind, type, entrants, Fault::None);
+    return game;
+}
+
+// Lines of the chat log: "[dd.mm.yyyy hh:mm] Name: text", at increasing times from `from` to `to`.
+std::string Generator::ChatLines(const std::vector<std::string>& players, std::int64_t from, std::int64_t to,
+                                 int count) {
+    static const std::vector<std::string> kSayings = ToCp1252List({
+        "Moi kaikki!", "Onnea matkaan!", "Missä ahvenet tänään on?", "Nyt tärppää!", "Iso hauki karkasi...",
+        "Kairaa syvemmälle, siellä on särkiä", "Kuka ottaa vielä yhden kisan?", "Hyvä kala!", "gg",
+        "Jää on tänään liukas", "Nähdään huomenna samaan aikaan", "Mato loppui :(", "Ei yhtään kalaa vielä",
+        "Kiitos kisasta!", "Lahnaparvi rannan lähellä", "Tiimi kasaan, tänään voitetaan"});
+    std::string text;
+    Output out(text, options_.crlf);
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < count; ++i) times.push_back(R().Int(0, static_cast<int>(std::max<std::int64_t>(0, to - from))));
+    std::sort(times.begin(), times.end());
+    for (const std::int64_t offset : times) {
+        out << '[';
+        out.Time(from + offset);
+        out << "] " << R().Pick(players) << ": " << R().Pick(kSayings);
+        out.End();
+    }
+    return text;
 }
 
 }  // namespace
@@ -1062,16 +1102,86 @@ std::string GenerateLog(const LogGenOptions& options) {
     return text;
 }
 
-std::string GenerateNetworkCompetition(std::uint64_t seed, bool crlf) {
+namespace {
+
+// Where a lone network game is played: at a given time by the players of a log, the game
+// told apart from the others by its number; or, without that, some eighty years after the sessions
+// that GenerateLog makes with the same seed (later than any log of a few hundred megabytes).
+struct LiveGame {
+    std::int64_t start;
+    std::uint64_t number;
+};
+
+NetworkGameBursts LoneNetworkGame(std::uint64_t seed, std::optional<LiveGame> live, bool crlf) {
     std::string text;
     LogGenOptions options;
     options.seed = seed;
     options.crlf = crlf;
     Generator generator(seed, text, options);
-    // Some eighty years on, so that it comes after the sessions of any log of a few hundred megabytes.
-    generator.CurrentState().clock += 80LL * 365 * 1440;
-    generator.LoneNetworkCompetition();
+    Generator::State& state = generator.CurrentState();
+    if (live) {
+        state.clock = live->start;
+        state.random = Random(seed * 1'000'003u + live->number + 1);
+    } else {
+        state.clock += 80LL * 365 * 1440;
+    }
+    const Generator::LoneGame game = generator.LoneNetworkCompetition();
+    NetworkGameBursts bursts;
+    bursts.start = text.substr(0, game.startEnd);
+    bursts.play = text.substr(game.startEnd, game.playEnd - game.startEnd);
+    bursts.results = text.substr(game.playEnd);
+    bursts.endMinutes = game.start + game.length;
+    const int chatLines = static_cast<int>(game.length / 15);  // one to four, by the length of the game
+    bursts.chat = generator.ChatLines(game.players, game.start, bursts.endMinutes, chatLines);
+    return bursts;
+}
+
+}  // namespace
+
+std::string GenerateNetworkCompetition(std::uint64_t seed, bool crlf) {
+    const NetworkGameBursts game = LoneNetworkGame(seed, std::nullopt, crlf);
+    return game.start + game.play + game.results;
+}
+
+NetworkGameBursts GenerateNetworkGame(std::uint64_t logSeed, std::uint64_t gameNumber, std::int64_t startMinutes,
+                                      bool crlf) {
+    return LoneNetworkGame(logSeed, LiveGame{startMinutes, gameNumber}, crlf);
+}
+
+std::string SessionStartLine(std::int64_t minutes, bool crlf) {
+    std::string text;
+    Output out(text, crlf);
+    out << "---------- NEW GAME STARTS (v" << Words().versions.back() << ") [";
+    out.Time(minutes);
+    out << "] ----------";
+    out.End();
     return text;
+}
+
+std::string GameExitLine(std::int64_t startMinutes, std::int64_t endMinutes, int competitions, bool crlf) {
+    std::string text;
+    Output out(text, crlf);
+    out << "GAME EXIT. Play time: " << static_cast<int>(endMinutes - startMinutes)
+        << " min. Total competitions: " << competitions << " [";
+    out.Time(endMinutes);
+    out << ']';
+    out.End();
+    return text;
+}
+
+std::string GenerateChatLog(const LogGenOptions& options, int lines) {
+    std::string unused;
+    Generator generator(options.seed, unused, options);
+    const Community& people = generator.People();
+    std::vector<std::string> players = {people.local.name};
+    for (const Person& regular : people.regulars) players.push_back(regular.name);
+    const std::int64_t from = generator.CurrentState().clock;
+    // About one line every ten minutes of the evenings the log covers.
+    return generator.ChatLines(players, from, from + static_cast<std::int64_t>(lines) * 10, lines);
+}
+
+std::int64_t MinutesOf(int year, int month, int day, int hour, int minute) {
+    return FromCivil(year, month, day, hour, minute);
 }
 
 }  // namespace norvalo::loggen

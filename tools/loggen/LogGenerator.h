@@ -23,6 +23,8 @@ struct LogGenOptions {
     bool lastSessionOpen = false;    // the last session has no "GAME EXIT" yet and ends after a complete
                                      // competition, so that GenerateNetworkCompetition can be appended
                                      // as if the game were still running
+    std::int64_t startMinutes = 0;   // when > 0, the log starts on this day (minutes since 1.1.1970 on the
+                                     // local wall clock, see MinutesOf) instead of an evening of 2009 or 2010
 };
 
 // A whole log: sessions from "NEW GAME STARTS" to "GAME EXIT" (some crashed, without the exit line)
@@ -34,5 +36,31 @@ std::string GenerateLog(const LogGenOptions& options);
 // It has no session lines of its own: append it to a log made with lastSessionOpen. Its timestamps lie
 // decades after those of GenerateLog, so they still increase after a very large log.
 std::string GenerateNetworkCompetition(std::uint64_t seed, bool crlf = true);
+
+// One finished network game as the game writes it while it is played, in bursts: the start line
+// when the game begins, the join and leave lines while it is played, the results when it ends; and
+// what its players write in the chat log meanwhile. Its players are those of the log that GenerateLog
+// makes with `logSeed` (the same local player); `gameNumber` tells the games apart. Its first line
+// is stamped `startMinutes`.
+struct NetworkGameBursts {
+    std::string start;    // "New LAN ... competition started: ..."
+    std::string play;     // "<-- ... joined the game" and "<-- ... left the game"
+    std::string results;  // from "Competition finished. Results:" to the biggest fish
+    std::string chat;     // "[dd.mm.yyyy hh:mm] Name: text" lines of "chatlog.txt"
+    std::int64_t endMinutes = 0;  // when the game ends, never before its last stamp
+};
+NetworkGameBursts GenerateNetworkGame(std::uint64_t logSeed, std::uint64_t gameNumber, std::int64_t startMinutes,
+                                      bool crlf = true);
+
+// The lines that open and close a session around games appended live.
+std::string SessionStartLine(std::int64_t minutes, bool crlf = true);
+std::string GameExitLine(std::int64_t startMinutes, std::int64_t endMinutes, int competitions, bool crlf = true);
+
+// A chat log ("chatlog.txt", shown by the program but not parsed) of `lines` lines written by the
+// players of the game log that the same options make, from the time that log starts.
+std::string GenerateChatLog(const LogGenOptions& options, int lines);
+
+// Minutes since 1.1.1970 of a wall-clock time, as the times of the generated logs are counted.
+std::int64_t MinutesOf(int year, int month, int day, int hour, int minute);
 
 }  // namespace norvalo::loggen

@@ -25,7 +25,7 @@ constexpr std::size_t kScanBufferBytes = std::size_t{1} << 20;
 // What is kept of the end of the indexed bytes to recognise the same file when it has grown.
 constexpr std::size_t kTailBytes = 64;
 // Lines read in one piece when they are together at most this long.
-constexpr std::uint64_t kOneReadBytes = std::uint64_t{1} << 20;
+constexpr std::uint64_t kOneReadBytes = std::uint64_t{2} << 20;
 
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
@@ -294,25 +294,34 @@ std::string CLogLineIndex::LineBytes(std::size_t line, std::size_t maxBytes) con
     return bytes;
 }
 
-std::vector<std::wstring> CLogLineIndex::Lines(std::size_t first, std::size_t count, std::size_t maxBytes) const {
-    std::vector<std::wstring> lines;
-    if (first >= starts_.Size() || fd_ < 0) return lines;
-    count = std::min(count, starts_.Size() - first);
-    lines.reserve(count);
-    const std::uint64_t begin = starts_[first];
-    const std::uint64_t end = LineEnd(first + count - 1);
+void CLogLineIndex::VisitLines(std::size_t first, std::size_t count, std::size_t maxBytes,
+                               const std::function<void(std::string_view)>& visit) const {
+    if (first >= starts_.Size() || fd_ < 0) return;
+    const std::size_t end = first + std::min(count, starts_.Size() - first);
     std::string bytes;
-    if (end - begin <= kOneReadBytes && ReadAt(fd_, begin, static_cast<std::size_t>(end - begin), bytes)) {
-        // The usual case: the lines of a screen in one read.
-        for (std::size_t line = first; line < first + count; ++line) {
+    for (std::size_t line = first; line < end;) {
+        // The lines that fit in one read together: a screen, or a piece of a long selection.
+        const std::uint64_t begin = starts_[line];
+        std::size_t stop = line;
+        while (stop < end && LineEnd(stop) - begin <= kOneReadBytes) ++stop;
+        if (stop == line) {
+            // A line longer than one read: only as much of it as asked for.
+            visit(LineBytes(line++, maxBytes));
+            continue;
+        }
+        if (!ReadAt(fd_, begin, static_cast<std::size_t>(LineEnd(stop - 1) - begin), bytes)) bytes.clear();
+        for (; line < stop; ++line) {
             const std::uint64_t from = std::min<std::uint64_t>(starts_[line] - begin, bytes.size());
             const std::uint64_t to = std::min<std::uint64_t>(LineEnd(line) - begin, bytes.size());
-            std::string_view text = WithoutLineEnd(std::string_view(bytes).substr(from, to - from));
-            lines.push_back(DecodeWindows1252(text.substr(0, std::min(text.size(), maxBytes))));
+            const std::string_view text = WithoutLineEnd(std::string_view(bytes).substr(from, to - from));
+            visit(text.substr(0, std::min(text.size(), maxBytes)));
         }
-        return lines;
     }
-    for (std::size_t line = first; line < first + count; ++line) lines.push_back(DecodeWindows1252(LineBytes(line, maxBytes)));
+}
+
+std::vector<std::wstring> CLogLineIndex::Lines(std::size_t first, std::size_t count, std::size_t maxBytes) const {
+    std::vector<std::wstring> lines;
+    VisitLines(first, count, maxBytes, [&](std::string_view bytes) { lines.push_back(DecodeWindows1252(bytes)); });
     return lines;
 }
 

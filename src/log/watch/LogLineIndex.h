@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,13 @@ public:
     std::string LineBytes(std::size_t line, std::size_t maxBytes = SIZE_MAX) const;
     // The lines [first, first + count) as text (those that exist), each cut to `maxBytes` bytes.
     std::vector<std::wstring> Lines(std::size_t first, std::size_t count, std::size_t maxBytes = SIZE_MAX) const;
+    // Calls `visit` with the bytes of each line of [first, first + count) that exists, without its
+    // line end and cut to `maxBytes`, reading megabytes of the file at a time.
+    void VisitLines(std::size_t first, std::size_t count, std::size_t maxBytes,
+                    const std::function<void(std::string_view)>& visit) const;
+    // Where the line (0-based) starts and where the next one does (the indexed size after the last).
+    std::uint64_t LineStart(std::size_t line) const { return starts_[line]; }
+    std::uint64_t LineEnd(std::size_t line) const;
 
 private:
     struct FileState {
@@ -104,7 +112,6 @@ private:
     bool TailStillMatches() const;
     void Reset();
     void SetError(Failure failure, int error);
-    std::uint64_t LineEnd(std::size_t line) const;
     static std::string_view WithoutLineEnd(std::string_view bytes);
 
     std::filesystem::path path_;

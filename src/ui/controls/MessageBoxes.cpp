@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/AppLog.h"
+
 
 namespace norvalo {
 
@@ -18,6 +20,9 @@ void SetMessageHandler(MessageHandler handler) {
 }
 
 bool ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
+    // What the user was told stays in the application log too (for support, and for tests that
+    // watch the program from outside).
+    CAppLog::GetInstance().Print(L"Message box: %s\n", text.toStdWString());
     if (Handler()) return Handler()(kind, text);
     const QString title = QApplication::applicationDisplayName();
     switch (kind) {

@@ -1,5 +1,6 @@
 #include "ui/log/CompetitionWnd.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -69,6 +70,8 @@ CCompetitionListView::CCompetitionListView(QWidget* parent) : QTreeWidget(parent
     setItemDelegate(new CFixedRowDelegate(this));
     setFont(ListFont(false));
     header()->setSectionsClickable(false);
+    // The rows use the list font; the column headers keep the window font.
+    header()->setFont(QApplication::font());
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setStretchLastSection(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -195,7 +198,7 @@ void CCompetitionWnd::FillSpecies(const CLogResult* result) {
 CCompetitionInfoCtrl::CCompetitionInfoCtrl(QWidget* parent) : QWidget(parent), header_(new CMinMaxHeader(this)) {
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Base);
-    SetControlId(header_, 1010, Tr(L"Pelin tiedot"));
+    header_->setProperty("norvaloHeaderId", 1010u);
     for (const InfoRow& row : InfoRows()) {
         auto* label = new CSK2Static(this, 0x81);
         SetControlId(label, row.labelId, Tr(row.label));
@@ -228,6 +231,7 @@ void CCompetitionInfoCtrl::SetCompetition(const CCompetition* competition) {
 
 void CCompetitionInfoCtrl::ApplyTexts() {
     ApplyWindowTexts(this);
+    header_->SetTitle(Tr(L"Pelin tiedot"));
     labelWidth_ = 0;
     for (CSK2Static* label : labels_) labelWidth_ = std::max(labelWidth_, label->fontMetrics().horizontalAdvance(label->Text()) + 4);
     SetCompetition(competition_);

@@ -3,6 +3,7 @@
 #include <QSize>
 
 #include "ui/controls/WindowTexts.h"
+#include "ui/resources/Pictures.h"
 
 namespace norvalo {
 
@@ -47,9 +48,8 @@ QIcon CLogTreeModel::Icon(int icon) {
     static std::vector<QIcon> icons;
     if (icons.empty()) {
         for (int i = 0; i < kIconCount; ++i) {
-            QIcon picture(QStringLiteral(":/res/%1").arg(LogTreeIconResource(i)));
-            if (picture.availableSizes().isEmpty() && i == kIconUnfinishedPractice)
-                picture = QIcon(QStringLiteral(":/res/%1").arg(LogTreeIconResource(kIconPractice)));
+            QIcon picture = ui::PictureIcon(LogTreeIconResource(i));
+            if (picture.isNull()) picture = ui::PictureIcon(LogTreeIconResource(kIconPractice));
             icons.push_back(picture);
         }
     }

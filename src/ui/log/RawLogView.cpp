@@ -11,6 +11,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 
 #include "app/AppLog.h"
@@ -23,8 +24,6 @@ namespace {
 constexpr int kTabColumns = 8;
 // Lines drawn whole up to this length; longer ones only where the view shows them.
 constexpr int kDrawnWholeChars = 256;
-// Lines read at once for the clipboard.
-constexpr std::size_t kCopyChunkLines = 4096;
 
 // What the screen shows of a decoded line: tabs as blanks up to the next tab stop, control
 // characters as their pictures (U+2400 on), the five bytes Windows-1252 leaves undefined as the
@@ -193,15 +192,25 @@ std::pair<int, int> CRawLogView::Selection() const {
 QString CRawLogView::SelectedText() const {
     const auto [first, last] = Selection();
     if (first == 0) return {};
-    QString text;
-    for (std::size_t line = first - 1; line < static_cast<std::size_t>(last);) {
-        const std::size_t count = std::min<std::size_t>(kCopyChunkLines, last - line);
-        for (const std::wstring& lineText : index_.Lines(line, count)) {
-            text += QString::fromStdWString(lineText);
-            text += QLatin1Char('\n');
-        }
-        line += count;
-    }
+    // Decoded straight into the text, without a copy a line: a selection may be the whole log.
+    static const std::array<QChar, 256> kDecoded = [] {
+        std::array<QChar, 256> table;
+        for (int b = 0; b < 256; ++b)
+            table[b] = QChar(static_cast<char16_t>(DecodeWindows1252(std::string(1, static_cast<char>(b)))[0]));
+        return table;
+    }();
+    const std::size_t firstLine = static_cast<std::size_t>(first - 1);
+    const std::size_t count = static_cast<std::size_t>(last - first + 1);
+    // Every line end takes at least one byte and becomes one LF; only a last line without its end
+    // gains a character.
+    const std::uint64_t bytes = index_.LineEnd(firstLine + count - 1) - index_.LineStart(firstLine);
+    QString text(static_cast<qsizetype>(bytes + 1), Qt::Uninitialized);
+    QChar* out = text.data();
+    index_.VisitLines(firstLine, count, SIZE_MAX, [&](std::string_view line) {
+        for (const char byte : line) *out++ = kDecoded[static_cast<unsigned char>(byte)];
+        *out++ = QLatin1Char('\n');
+    });
+    text.truncate(out - text.data());
     return text;
 }
 

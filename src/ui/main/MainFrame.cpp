@@ -1,6 +1,10 @@
 #include "ui/main/MainFrame.h"
 
+#include <xcb/xcb.h>
+
 #include <QActionGroup>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -19,6 +23,7 @@
 #include "app/AppSettingsException.h"
 #include "app/GameFiles.h"
 #include "app/Translator.h"
+#include "log/model/LogRecords.h"
 #include "log/model/Units.h"
 #include "log/parse/LogMessageSync.h"
 #include "platform/TextCase.h"
@@ -27,6 +32,7 @@
 #include "ui/log/LogDlg.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/Looks.h"
+#include "ui/resources/Pictures.h"
 #include "ui/settings/SettingsDlg.h"
 #include "ui/teamplay/TeamPlayDlg.h"
 
@@ -42,11 +48,11 @@ constexpr int kTeamPlayRunningPicture = 434;
 constexpr int kTeamPlayStoppedPicture = 435;
 
 QPixmap Picture(int number) {
-    return QIcon(QStringLiteral(":/res/%1").arg(number)).pixmap(16, 16);
+    return ui::PictureIcon(number).pixmap(16, 16);
 }
 
 QIcon CommandIcon(unsigned id) {
-    return QIcon(QStringLiteral(":/res/%1").arg(id));
+    return ui::PictureIcon(static_cast<int>(id));
 }
 
 // The look names of the View menu, and which of them sit under "Office 2007".
@@ -154,7 +160,7 @@ QAction* CMainFrame::MakeAction(unsigned id, QMenu* menu) {
         action = new QAction(this);
         SetControlId(action, id, Q(BuiltInTextOf(id)));
         const QIcon icon = CommandIcon(id);
-        if (!icon.availableSizes().isEmpty()) action->setIcon(icon);
+        if (!icon.isNull()) action->setIcon(icon);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         connect(action, &QAction::hovered, this, [this, id] { ShowPrompt(id); });
         actions_[id] = action;
@@ -294,6 +300,13 @@ void CMainFrame::BringToFront() {
     if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
+    // Without a window manager Qt only asks for the activation; the focus is given here itself.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* connection = x11->connection();
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    }
+    CAppLog::GetInstance().WriteLine(L"Brought to the front by a second start");
 }
 
 // ---- texts ----
@@ -590,8 +603,12 @@ void CMainFrame::OnCompetitionStarted(CCompetition*, bool) {
     panes_[4]->setText(Q(ParseProgressText(parser_.Run().File().GetPosition(), parseFileSize_)));
 }
 
-void CMainFrame::OnCompetitionCompleted(CCompetition*, bool) {
-    if (!parsing_) SetLogStatus(LogState::Parsed);
+void CMainFrame::OnCompetitionCompleted(CCompetition* competition, bool) {
+    if (parsing_) return;
+    CAppLog::GetInstance().Print(L"New competition in the log: %s, %d results\n",
+                                 competition->lake ? competition->lake->name : std::wstring(),
+                                 static_cast<int>(competition->results.size()));
+    SetLogStatus(LogState::Parsed);
 }
 
 void CMainFrame::OnParseFinished(bool failed, bool) {
@@ -599,6 +616,11 @@ void CMainFrame::OnParseFinished(bool failed, bool) {
     if (!settings_.GetGameLogFile().empty()) watcher_.SetEnabled(settings_.GetGameLogFile(), true);
     if (animation_) animation_->stop();
     const CParseThread& run = parser_.Run();
+    if (failed)
+        CAppLog::GetInstance().Print(L"Log parsing failed: %s (line %d)\n", run.ErrorText(), run.ErrorLineNumber());
+    else
+        CAppLog::GetInstance().Print(L"Log parsed: %d game sessions, %d competitions, %d minutes of play\n",
+                                     run.GameCount(), run.CompetitionCount(), run.TotalMinutes());
     if (failed) {
         if (paneIcons_[0]) paneIcons_[0]->setPixmap(Picture(kErrorPicture));
         const std::wstring message = ParseErrorMessage(run.ErrorText(), run.ErrorLineNumber());

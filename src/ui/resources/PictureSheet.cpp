@@ -1,8 +1,8 @@
 // norvalo-picture-sheet OUT.png [FIRST LAST]: draws every picture of ":/res" (or those numbered FIRST to
 // LAST) on one sheet, for looking them over.
 // Each cell shows the number, the picture at its own size on a light and on a dark background
-// (the program has dark looks), the same pixels magnified six times, and the picture drawn
-// from its vector at 64 pixels.
+// (the program has dark looks), the same pixels magnified six times, the picture drawn from its
+// vector at the 23 pixels of a list row, and at 64 pixels.
 #include <QCollator>
 #include <QDir>
 #include <QGuiApplication>
@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kColumns = 4;
 constexpr int kCellWidth = 300;
-constexpr int kCellHeight = 112;
+constexpr int kCellHeight = 116;
 constexpr int kMagnification = 6;
 constexpr int kVectorSize = 64;
 
@@ -57,12 +57,17 @@ void DrawCell(QPainter& painter, const QString& number, QPoint origin) {
     painter.drawText(origin + QPoint(4, 14),
                      QStringLiteral("%1  (%2x%3)").arg(number).arg(natural.width()).arg(natural.height()));
 
-    const QPoint light = origin + QPoint(4, 24);
-    painter.fillRect(QRect(light, QSize(36, 36)), QColor(0xff, 0xff, 0xff));
+    // Bigger pictures (the program icon) are shown at 32 pixels in boxes of their own size.
+    const int box = own.width() + 4;
+    const QPoint light = origin + QPoint(4, 22);
+    painter.fillRect(QRect(light, QSize(box, box)), QColor(0xff, 0xff, 0xff));
     painter.drawImage(light + QPoint(2, 2), own);
-    const QPoint dark = light + QPoint(0, 40);
-    painter.fillRect(QRect(dark, QSize(36, 36)), QColor(0x2b, 0x2b, 0x2b));
+    const QPoint dark = light + QPoint(0, box + 2);
+    painter.fillRect(QRect(dark, QSize(box, box)), QColor(0x2b, 0x2b, 0x2b));
     painter.drawImage(dark + QPoint(2, 2), own);
+    const QPoint row = dark + QPoint(0, box + 2);
+    painter.fillRect(QRect(row, QSize(27, 27)), Qt::white);
+    painter.drawImage(row + QPoint(2, 2), LoadAt(path, QSize(23, 23)));
 
     const QPoint magnified = origin + QPoint(44, 18);
     const QImage pixels = own.scaled(own.size() * kMagnification, Qt::IgnoreAspectRatio, Qt::FastTransformation);

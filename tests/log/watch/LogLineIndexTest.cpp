@@ -217,7 +217,8 @@ TEST(LogLineIndex, LongRangesAndLongLinesReadTheSame) {
     std::string bytes;
     std::vector<std::wstring> expected;
     for (int i = 0; i < 40; ++i) {
-        std::string line(60000 + i, static_cast<char>('a' + i % 26));
+        // Line 20 alone is longer than one read.
+        std::string line(i == 20 ? (3 << 20) : 60000 + i, static_cast<char>('a' + i % 26));
         bytes += line + "\r\n";
         expected.emplace_back(line.begin(), line.end());
     }
@@ -228,6 +229,7 @@ TEST(LogLineIndex, LongRangesAndLongLinesReadTheSame) {
     EXPECT_EQ(index.Lines(0, 40), expected);
     const auto cut = index.Lines(0, 40, 100);
     ASSERT_EQ(cut.size(), 40u);
+    EXPECT_EQ(cut[20], expected[20].substr(0, 100));
     EXPECT_EQ(cut[39], expected[39].substr(0, 100));
 }
 

@@ -214,6 +214,18 @@ TEST_F(RawLogView, PagesThroughALongFileWithTheKeys) {
     EXPECT_EQ(view_.LineText(view_.FirstVisibleLine()), QStringLiteral("line %1").arg(view_.FirstVisibleLine()));
 }
 
+// The view keeps where the lines start and the page on screen, never the file's text.
+TEST_F(RawLogView, HoldsASmallFractionOfALargeFile) {
+    std::string bytes;
+    const std::string padding(90, '.');
+    for (int i = 1; i <= 50000; ++i) bytes += "line " + std::to_string(i) + " " + padding + "\r\n";
+    ASSERT_TRUE(view_.SetFile(Write(bytes)));
+    ASSERT_TRUE(view_.SelectLine(25000));
+    Drawn();
+    EXPECT_EQ(view_.LineText(25000), QString::fromStdString("line 25000 " + padding));
+    EXPECT_LT(view_.MemoryBytes(), bytes.size() / 10);
+}
+
 TEST_F(RawLogView, ClearForgetsTheFile) {
     const auto path = Write(NumberedLines(1, 5));
     ASSERT_TRUE(view_.SetFile(path));

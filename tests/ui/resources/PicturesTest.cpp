@@ -80,6 +80,13 @@ TEST(Pictures, IconsAreDrawnFromTheVectorAtLargerSizes) {
     EXPECT_EQ(fromIcon, fromVector);
 }
 
+TEST(Pictures, IconOfAMissingNumberIsNull) {
+    EXPECT_FALSE(norvalo::ui::PictureIcon(32775).isNull());
+    EXPECT_FALSE(norvalo::ui::PictureIcon(32775).pixmap(16, 16).isNull());
+    EXPECT_TRUE(norvalo::ui::PictureIcon(32776).isNull());  // a command without a picture
+    EXPECT_TRUE(norvalo::ui::PictureIcon(482).isNull());    // no picture for an unknown game type
+}
+
 enum class Hue { Red, Yellow, Orange, Green, Blue };
 
 struct TreeFlag {
