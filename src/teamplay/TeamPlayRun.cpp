@@ -381,7 +381,8 @@ void CTeamPlayRun::DropTeamPlay() {
     settings_.GetScreenShot().Deactivate();
     view_.SetGamesTreeTeamPlayMode(false);
     view_.ClearStandings();
-    view_.ShowStandingsTab();
+    // A log read again with no team play running leaves the window on the tab the user is on.
+    if (wasRunning) view_.ShowStandingsTab();
     view_.EnableRecount(false);
 }
 

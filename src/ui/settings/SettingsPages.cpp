@@ -56,7 +56,9 @@ CAppCommonSubPage::CAppCommonSubPage(QWidget* parent)
     auto* logGroup = WithId(new QGroupBox, 1198, L"Selmikko 2 logitiedosto");
     auto* logLayout = new QVBoxLayout(logGroup);
     logLayout->addWidget(PageLabel(1199, L"Selmikko 2 logitiedoston sijainti", 0x81));
-    SetControlId(path_, 1200, QString());
+    // Fields holding the user's values are named by their id but get no text by it: the texts
+    // applied by id after a language switch would overwrite the values.
+    path_->setObjectName(QStringLiteral("1200"));
     path_->SetReadOnly(true);
     path_->SetMode(CSK2EditBrowseCtrl::Mode::File);
     logLayout->addWidget(path_);
@@ -132,13 +134,13 @@ CAppScreenShotSubPage::CAppScreenShotSubPage(QWidget* parent)
       wholeScreen_(WithId(new QRadioButton, 1082, L"Koko ruutu")),
       activeWindow_(WithId(new QRadioButton, 1081, L"Aktiivinen ikkuna")),
       clientArea_(WithId(new QCheckBox, 1083, L"Aktiivisen ikkunan asiakasalue")) {
-    SetControlId(hotKey_, 1087, QString());
-    SetControlId(folder_, 1093, QString());
-    SetControlId(pattern_, 1088, QString());
-    SetControlId(width_, 1090, QString());
-    SetControlId(height_, 1092, QString());
-    SetControlId(colours_, 1069, QString());
-    SetControlId(formats_, 1066, QString());
+    hotKey_->setObjectName(QStringLiteral("1087"));
+    folder_->setObjectName(QStringLiteral("1093"));
+    pattern_->setObjectName(QStringLiteral("1088"));
+    width_->setObjectName(QStringLiteral("1090"));
+    height_->setObjectName(QStringLiteral("1092"));
+    colours_->setObjectName(QStringLiteral("1069"));
+    formats_->setObjectName(QStringLiteral("1066"));
     folder_->SetMode(CSK2EditBrowseCtrl::Mode::Folder);
 
     auto* layout = new QVBoxLayout(this);

@@ -41,9 +41,9 @@ CTeamPlayDlg::CTeamPlayDlg(QWidget* parent)
       scoreboard_(new CScoreBoardListCtrl),
       sheet_(new CTPAdvancedSettingsSheet),
       status_(new QLabel) {
-    SetControlId(tabs_, 1133, QString());
-    SetControlId(standings_, 1227, QString());
-    SetControlId(scoreboard_, 1196, QString());
+    tabs_->setObjectName(QStringLiteral("1133"));
+    standings_->setObjectName(QStringLiteral("1227"));
+    scoreboard_->setObjectName(QStringLiteral("1196"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     splitter_->addWidget(gamesTree_);

@@ -94,11 +94,13 @@ CTPStartSettingsDlg::CTPStartSettingsDlg(QWidget* parent)
       keepInactive_(WithId(new QCheckBox, 1238, L"Pidä poistunut pelaajat kilpailussa")),
       recount_(WithId(new QPushButton, 1206, L"Päivitä tulokset")),
       save_(WithId(new QPushButton, 1231, L"Tallenna tulokset")) {
-    SetControlId(title_, 1209, QString());
-    SetControlId(playersPerTeam_, 1183, QString());
-    SetControlId(teams_, 1178, QString());
-    SetControlId(placingPoints_, 1188, QString());
-    SetControlId(fishPoints_, 1187, QString());
+    // Fields holding the user's values are named by their id but get no text by it: the texts
+    // applied by id after a language switch would overwrite the values.
+    title_->setObjectName(QStringLiteral("1209"));
+    playersPerTeam_->setObjectName(QStringLiteral("1183"));
+    teams_->setObjectName(QStringLiteral("1178"));
+    placingPoints_->setObjectName(QStringLiteral("1188"));
+    fishPoints_->setObjectName(QStringLiteral("1187"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     auto* titleRow = new QHBoxLayout;
@@ -259,7 +261,7 @@ CTPSaveInfoPage::CTPSaveInfoPage(QWidget* parent)
       typeGroup_(WithId(new QGroupBox, 1235, L"Tiedostotyyppi : ")),
       html_(WithId(new QRadioButton, 1236, L"Nettisivu (HTML)")),
       ods_(WithId(new QRadioButton, 1237, L"Laskentataulukko (ODS)")) {
-    SetControlId(target_, 1147, QString());
+    target_->setObjectName(QStringLiteral("1147"));
     target_->SetMode(CSK2EditBrowseCtrl::Mode::Custom);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -353,7 +355,7 @@ CTPScreenShotPage::CTPScreenShotPage(QWidget* parent)
       delay_(new CRuleSpinBox(0, 10, 2, ScreenShotDelayEntry)),
       group_(WithId(new QGroupBox, 1154, L"Kuvankaappauksen asetukset : ")),
       controls_(new CAppScreenShotSubPage) {
-    SetControlId(delay_, 1152, QString());
+    delay_->setObjectName(QStringLiteral("1152"));
     delay_->SetMaxLength(2);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -423,13 +425,13 @@ CTPServerInfoPage::CTPServerInfoPage(QWidget* parent)
       html_(WithId(new QRadioButton, 1233, L"Nettisivu (HTML)")),
       ods_(WithId(new QRadioButton, 1234, L"Laskentataulukko (ODS)")),
       test_(WithId(new QPushButton, 1171, L"Testaa yhteys")) {
-    SetControlId(host_, 1159, QString());
-    SetControlId(port_, 1161, QString());
-    SetControlId(user_, 1166, QString());
-    SetControlId(password_, 1168, QString());
-    SetControlId(folder_, 1164, QString());
-    SetControlId(fileName_, 1170, QString());
-    SetControlId(timeout_, 1210, QString());
+    host_->setObjectName(QStringLiteral("1159"));
+    port_->setObjectName(QStringLiteral("1161"));
+    user_->setObjectName(QStringLiteral("1166"));
+    password_->setObjectName(QStringLiteral("1168"));
+    folder_->setObjectName(QStringLiteral("1164"));
+    fileName_->setObjectName(QStringLiteral("1170"));
+    timeout_->setObjectName(QStringLiteral("1210"));
     password_->setEchoMode(QLineEdit::Password);
 
     auto* layout = new QVBoxLayout(this);
