@@ -25,6 +25,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -116,7 +117,7 @@ bool NeedsNoTranslation(const QString& text) {
     if (kSame.contains(text.trimmed())) return true;
     // The log's own names: lakes, players, clans, species; and picture formats.
     static const QRegularExpression kData(QStringLiteral(
-        "Pekka|Matti|ICE|OWL|Iso lampi|Pikku lampi|Kevätliiga|ahven|kiiski|playlog|Norvalo.settings|\\b[A-Z]{3,4}\\b|/"));
+        "Pekka|Matti|ICE|OWL|Iso lampi|Pikku lampi|Kevätliiga|ahven|kiiski|playlog|Norvalo.settings|\\b[A-Z]{3,4}\\b|/|\\d+ ?min\\b"));
     QString rest = text;
     rest.remove(kData);
     return !rest.contains(kLetters);
@@ -129,9 +130,12 @@ bool HasFinnishLetter(const QString& text) {
     return rest.contains(kFinnish);
 }
 
-std::vector<std::string> Untranslated(const Texts& finnish, const Texts& english) {
+// `isData` tells the game's own names (lakes and species of the catalogs), which stay as they are.
+std::vector<std::string> Untranslated(const Texts& finnish, const Texts& english,
+                                      const std::function<bool(const QString&)>& isData) {
     std::vector<std::string> faults;
     for (const auto& [where, text] : english) {
+        if (isData(text.trimmed())) continue;
         const auto before = finnish.find(where);
         const bool same = before != finnish.end() && before->second == text && !NeedsNoTranslation(text);
         if (HasFinnishLetter(text) || same) faults.push_back(text.toStdString() + "   (" + where.toStdString() + ")");
@@ -192,7 +196,10 @@ TEST_F(EnglishWalkTest, EveryWindowReadsEnglishWithTheEnglishTranslation) {
 
     frame.OnCommand(cmd::kLanguageFirst);
     const Texts english = WalkEverything(frame);
-    const auto faults = Untranslated(finnish, english);
+    auto isData = [&](const QString& text) {
+        return frame.Run().Lakes().Find(text.toStdWString()) || frame.Run().Fishes().Find(text.toStdWString());
+    };
+    const auto faults = Untranslated(finnish, english, isData);
     EXPECT_TRUE(faults.empty()) << [&] {
         std::string all;
         for (const auto& fault : faults) all += fault + "\n";
