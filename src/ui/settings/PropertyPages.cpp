@@ -10,6 +10,12 @@
 
 namespace norvalo {
 
+CSK2PropertyPage::CSK2PropertyPage(QWidget* parent) : QWidget(parent) {
+    // The controls sit on the window colour, as the self-drawn labels do.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
 void CSK2PropertyPage::ApplyTexts() { ApplyWindowTexts(this); }
 
 CSK2PropertySheetBase::CSK2PropertySheetBase(QWidget* parent)
@@ -18,12 +24,14 @@ CSK2PropertySheetBase::CSK2PropertySheetBase(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     bar_->setViewMode(QListView::IconMode);
     bar_->setFlow(QListView::TopToBottom);
+    bar_->setWrapping(false);
+    bar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar_->setMovement(QListView::Static);
     bar_->setIconSize(QSize(48, 48));
     bar_->setFixedWidth(110);
     bar_->setSpacing(4);
     bar_->setWordWrap(true);
-    bar_->setGridSize(QSize(100, 84));
+    bar_->setGridSize(QSize(104, 84));
     layout->addWidget(bar_);
     layout->addWidget(pages_, 1);
     connect(bar_, &QListWidget::currentRowChanged, pages_, &QStackedWidget::setCurrentIndex);

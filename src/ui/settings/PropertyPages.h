@@ -14,7 +14,7 @@ namespace norvalo {
 class CSK2PropertyPage : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    explicit CSK2PropertyPage(QWidget* parent = nullptr);
     // Copies the settings into the controls and applies the enabling rules.
     virtual void FillFromSettings() {}
     // Window texts by control id, and texts the page builds itself.

@@ -433,6 +433,7 @@ CTPServerInfoPage::CTPServerInfoPage(QWidget* parent)
     fileName_->setObjectName(QStringLiteral("1170"));
     timeout_->setObjectName(QStringLiteral("1210"));
     password_->setEchoMode(QLineEdit::Password);
+    port_->setMaximumWidth(120);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
