@@ -30,8 +30,20 @@ summary() {
   build/bin/norvalo-cli settings show
 }
 
+# The live session of a demonstration still running (started by an earlier run whose program is
+# still open) keeps writing into the folder; it is then left as it is.
+live_session_file=$prefix/live-session.pid
+live_session_running() {
+  local pid
+  pid=$(cat "$live_session_file" 2>/dev/null) || return 1
+  [ -n "$pid" ] && tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -q -e '--live' -e 'run\.sh'
+}
+
 # A fresh demonstration log of some ten game sessions of the last weeks, and the players' chat.
 make_demo_folder() {
+  if live_session_running; then
+    return
+  fi
   local start
   start=$(date -d '40 days ago' +%F)
   mkdir -p "$static"
@@ -85,10 +97,21 @@ echo "a network game is appended to its playlog.txt about every $interval second
 ( sleep 5; exec "$loggen" --live --seed "$seed" --interval "$interval" --while-pid $$ \
     --chat-log "$static/chatlog.txt" "$static/playlog.txt" ) &
 writer=$!
+live_session_running || echo "$writer" > "$live_session_file"
 stop_writer() {
   kill -TERM "$writer" 2>/dev/null || true
   wait "$writer" 2>/dev/null || true
+  if [ "$(cat "$live_session_file" 2>/dev/null)" = "$writer" ]; then
+    rm -f "$live_session_file"
+  fi
 }
 trap stop_writer EXIT
 
-WINEPREFIX=$prefix build/bin/norvalo
+started=$SECONDS
+status=0
+WINEPREFIX=$prefix build/bin/norvalo || status=$?
+if [ "$status" -eq 0 ] && [ $((SECONDS - started)) -lt 3 ]; then
+  # One instance per user: a second start brings the running window to the front and ends.
+  echo "Norvalo ended at once: if it was already running, its window was brought to the front instead."
+fi
+exit "$status"

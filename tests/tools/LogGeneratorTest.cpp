@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +24,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -1080,6 +1085,40 @@ TEST(LiveSessionTest, StopsBetweenGamesOrFinishesTheGameUnderWay) {
         EXPECT_EQ(scan.exits, ReadLog(base).exits + 1) << c.what;
         std::filesystem::remove_all(files.dir);
     }
+}
+
+// The run command stops the program's live session with SIGTERM: the game under way is written to
+// its end, then the session's exit, and the program ends normally.
+TEST(LiveSessionTest, ProgramStoppedBySignalFinishesTheGameAndTheSession) {
+    const std::string base = GenerateLog(Options(7, 0, 2));
+    const LiveFiles files = MakeLiveFiles("norvalo-live-signal", base);
+    const std::string program = NORVALO_LOGGEN_PROGRAM;
+    const std::string log = files.log.string();
+    std::vector<std::string> args = {program, "--live", "--seed", "7", "--interval", "30", log};
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+    // Its first game begins at once; the rest of it would follow only after ten seconds each.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadWholeFile(files.log).find("New LAN ", base.size()) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::string begun = ReadWholeFile(files.log);
+    EXPECT_EQ(Count(std::string_view(begun).substr(base.size()), "Competition finished. Results:"), 0u);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::string ended = ReadWholeFile(files.log);
+    const Scan scan = ReadLog(ended);
+    EXPECT_TRUE(scan.problems.empty()) << scan.Describe();
+    EXPECT_EQ(scan.finished, ReadLog(base).finished + 1);
+    EXPECT_EQ(ended.rfind("GAME EXIT. Play time: "), ended.rfind('\n', ended.size() - 3) + 1);
+    std::filesystem::remove_all(files.dir);
 }
 
 TEST(LiveSessionTest, FileThatCannotBeWrittenIsAnError) {

@@ -40,7 +40,9 @@ QFont ListFont(bool bold) {
 QBrush RowBrush(RowColour colour, const QPalette& palette) {
     switch (colour) {
     case RowColour::Grey: return palette.brush(QPalette::Disabled, QPalette::Text);
-    case RowColour::Blue: return QBrush(QColor(0, 0, 255));
+    // Pure blue cannot be read on the dark look's background: a light blue there.
+    case RowColour::Blue:
+        return QBrush(palette.color(QPalette::Base).lightness() < 100 ? QColor(110, 160, 255) : QColor(0, 0, 255));
     case RowColour::WindowText: break;
     }
     return palette.brush(QPalette::Text);

@@ -327,6 +327,9 @@ void CLogDlg::OnParseStarted(bool) {
 }
 
 void CLogDlg::OnParseFinished(bool failed, bool) {
+    // The end of a run that a newer run replaced before its news arrived: the newer run's records
+    // are still being built on the worker, and its own end will follow.
+    if (run_ && run_->IsRunning()) return;
     fullRun_ = false;
     if (!failed) {
         search_->Fill(run_);

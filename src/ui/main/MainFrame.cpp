@@ -29,6 +29,7 @@
 #include "platform/TextCase.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/WindowTexts.h"
+#include "ui/log/LogCtrl.h"
 #include "ui/log/LogDlg.h"
 #include "ui/main/CommandIds.h"
 #include "ui/main/Looks.h"
@@ -76,6 +77,7 @@ CMainFrame::CMainFrame(IEventChannel& channel, std::filesystem::path settingsFil
 }
 
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     // The workers stop before the windows that hear of them go.
     parser_.Cancel();
     watcher_.Stop();
@@ -96,6 +98,9 @@ CMainFrame::~CMainFrame() {
     sync_.reset();
     delete tabs_;
     tabs_ = nullptr;
+    logDlg_ = nullptr;
+    teamPlayDlg_ = nullptr;
+    settingsDlg_ = nullptr;
 }
 
 bool CMainFrame::Create() {
@@ -132,6 +137,7 @@ bool CMainFrame::Create() {
     fileSync_->AddListener(tracker_.get());
     if (auto chat = FindGameFile(L"chatlog.txt")) watcher_.AddFile(*chat);
     TrackGameLog(settings_.GetGameLogFile(), settings_.GetChatLogFile());
+    qApp->installEventFilter(this);
     created_ = true;
     return true;
 }
@@ -458,6 +464,10 @@ void CMainFrame::ShowPrompt(unsigned id) {
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     if (watched == toolBar_ && event->type() == QEvent::Leave) ShowIdlePrompt();
+    // "showtooltips" silences the tool tips of the windows; the log tree follows "showlogtooltips".
+    if (event->type() == QEvent::ToolTip && !settings_.GetShowToolTips() && logDlg_ &&
+        watched != logDlg_->TreePane()->Tree()->viewport())
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -612,6 +622,8 @@ void CMainFrame::OnCompetitionCompleted(CCompetition* competition, bool) {
 }
 
 void CMainFrame::OnParseFinished(bool failed, bool) {
+    // The end of a run that a newer run replaced: the newer one is still parsing.
+    if (parser_.Run().IsRunning()) return;
     parsing_ = false;
     if (!settings_.GetGameLogFile().empty()) watcher_.SetEnabled(settings_.GetGameLogFile(), true);
     if (animation_) animation_->stop();
@@ -659,8 +671,8 @@ void CMainFrame::OnAppSettingsSaved(bool) {
     const std::wstring& path = settings_.GetGameLogFile();
     if (!path.empty() && !EqualsIgnoreCase(path, snapshot_.GetGameLogFile())) {
         watcher_.Stop();
-        if (!snapshot_.GetGameLogFile().empty()) watcher_.RemoveFile(snapshot_.GetGameLogFile());
-        if (!snapshot_.GetChatLogFile().empty()) watcher_.RemoveFile(snapshot_.GetChatLogFile());
+        // Whatever was tracked goes: the snapshot may no longer name it (a path cleared and saved).
+        for (const auto& tracked : watcher_.GetPaths()) watcher_.RemoveFile(tracked);
         TrackGameLog(path, settings_.GetChatLogFile());
         if (tracker_) {
             tracker_->SetGameLog(path);

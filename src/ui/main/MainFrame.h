@@ -61,6 +61,8 @@ public:
     CAppSettings& Settings() { return settings_; }
     CParseThread& Run() { return parser_.Run(); }
     CLogTracker* Tracker() { return tracker_.get(); }
+    // The parse run's events as the windows get them (a listener added here hears them after the windows).
+    CSK2LogMessageSync& Sync() { return *sync_; }
     CFileWatcher& Watcher() { return watcher_; }
     CTeamPlay& TeamPlay() { return teamPlay_; }
     CLogDlg* LogPage() const { return logDlg_; }

@@ -284,6 +284,53 @@ TEST_F(MainWindowTest, AGameAppendedToTheLogReachesTheTree) {
     EXPECT_EQ(frame.Tracker()->FullRunsStarted(), 0u);
 }
 
+TEST_F(MainWindowTest, EventsOfARunThatWasResetMeanwhileAreDropped) {
+    CMainFrame& frame = Open(Evening());
+    // A second run reads the whole log and ends on its worker; its events wait in the queue.
+    frame.Run().Start(log_, false);
+    frame.Run().WaitForWorker();
+    // A third run resets the records before the window has heard of the second's: those events
+    // name deleted records and must not reach the tree.
+    PlaylogBuilder shorter;
+    shorter.SessionStart("05.03.2011 18:00");
+    shorter.Single(30, "Vain yksi");
+    shorter.ResultsHeader();
+    shorter.Result(1, "Pekka", 100, true);
+    shorter.SessionEnd(40, 1, "05.03.2011 18:40");
+    folder_.Write("playlog.txt", shorter.Text());
+    frame.Run().Start(log_, false);
+    WaitForParse();
+    EXPECT_THAT(TopTexts(), ElementsAre(QStringLiteral("05.03.2011 - 40min")));
+    EXPECT_EQ(frame.PaneText(2), QStringLiteral("Pelejä: 1"));
+    Tree()->setCurrentIndex(FindItem(QStringLiteral("Vain yksi")));
+    EXPECT_EQ(frame.LogPage()->CompetitionWindow()->Results()->topLevelItemCount(), 1);
+}
+
+TEST_F(MainWindowTest, SavingAnotherGameLogTracksAndParsesIt) {
+    CMainFrame& frame = Open(Evening());
+    PlaylogBuilder other;
+    other.SessionStart("07.03.2011 18:00");
+    other.Single(30, "Toinen lampi");
+    other.ResultsHeader();
+    other.Result(1, "Pekka", 100, true);
+    other.SessionEnd(40, 1, "07.03.2011 18:40");
+    const fs::path otherLog = folder_.Write("Other.txt", other.Text());
+
+    // Saving with the same log changes nothing.
+    frame.OnCommand(cmd::kSaveSettings);
+    EXPECT_FALSE(frame.Run().IsRunning());
+    EXPECT_EQ(Model()->rowCount(), 2);
+
+    frame.Settings().SetGameLogFile(otherLog.wstring());
+    frame.OnCommand(cmd::kSaveSettings);
+    WaitForParse();
+    EXPECT_THAT(TopTexts(), ElementsAre(QStringLiteral("07.03.2011 - 40min")));
+    EXPECT_EQ(frame.Run().LogPath(), otherLog);
+    EXPECT_TRUE(frame.Watcher().GetFile(otherLog).has_value());
+    EXPECT_FALSE(frame.Watcher().GetFile(log_).has_value());
+    EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(MainWindowTest, AFailedStrictRunShowsItsLineInTheRawView) {
     PlaylogBuilder log;
     log.SessionStart();
