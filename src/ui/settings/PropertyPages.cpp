@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 
@@ -17,6 +18,11 @@ CSK2PropertyPage::CSK2PropertyPage(QWidget* parent) : QWidget(parent) {
 }
 
 void CSK2PropertyPage::ApplyTexts() { ApplyWindowTexts(this); }
+
+void CSK2PropertyPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FillFromSettings();
+}
 
 CSK2PropertySheetBase::CSK2PropertySheetBase(QWidget* parent)
     : QWidget(parent), bar_(new QListWidget), pages_(new QStackedWidget) {

@@ -19,6 +19,10 @@ public:
     virtual void FillFromSettings() {}
     // Window texts by control id, and texts the page builds itself.
     virtual void ApplyTexts();
+
+protected:
+    // A page shows the settings as they are now, whoever changed them meanwhile.
+    void showEvent(QShowEvent* event) override;
 };
 
 class CSK2PropertySheetBase : public QWidget {
