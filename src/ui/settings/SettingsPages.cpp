@@ -181,8 +181,8 @@ CAppScreenShotSubPage::CAppScreenShotSubPage(QWidget* parent)
     layout->addStretch(1);
     colours_->setMaxVisibleItems(8);
 
+    // The key is taken over when the user leaves the field, not while it is being typed.
     connect(hotKey_, &CSK2HotKeyCtrl::FocusLeft, this, [this] { TakeHotKey(); });
-    connect(hotKey_, &QKeySequenceEdit::editingFinished, this, [this] { TakeHotKey(); });
     auto storeText = [this](QLineEdit* edit, bool folder) {
         if (!screenShot_ || filling_) return;
         const std::wstring text = Trim(W(edit->text()));
