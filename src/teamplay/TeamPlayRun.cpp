@@ -36,9 +36,23 @@ CTeamPlayRun::CTeamPlayRun(CParseThread& parse, CTeamPlaySettings& settings, IEv
       settings_(settings),
       channel_(channel),
       view_(view),
-      teamPlay_(&settings),
+      ownEngine_(std::make_unique<CTeamPlay>(&settings)),
+      teamPlay_(*ownEngine_),
       uploader_(&settings.GetServer()),
       screenShots_(channel) {
+    uploader_.AddListener(this);
+}
+
+CTeamPlayRun::CTeamPlayRun(CParseThread& parse, CTeamPlaySettings& settings, IEventChannel& channel,
+                           ITeamPlayView& view, CTeamPlay& engine)
+    : parse_(parse),
+      settings_(settings),
+      channel_(channel),
+      view_(view),
+      teamPlay_(engine),
+      uploader_(&settings.GetServer()),
+      screenShots_(channel) {
+    teamPlay_.SetSettings(&settings);
     uploader_.AddListener(this);
 }
 
@@ -271,6 +285,32 @@ void CTeamPlayRun::ReplaceTarget(const std::filesystem::path& written, const std
     view_.OnResultsFileSaved(target);
 }
 
+bool CTeamPlayRun::SaveResultsTo(const std::filesystem::path& chosen, std::wstring& errorText) {
+    const std::wstring extension = ToLower(FromUtf8(chosen.extension().string()));
+    const bool html = extension == L".html" || extension == L".htm";
+    std::filesystem::path target = chosen;
+    if (!html) target.replace_extension("ods");
+    const unsigned fileType = html ? CTeamPlaySettings::kHtml : CTeamPlaySettings::kOds;
+
+    std::error_code error;
+    CTempFileGuard written(CreatePrivateTempFile(kTempPrefix, ".tmp", "", error));
+    if (written.Path().empty()) {
+        errorText = SystemErrorText(error.value());
+        return false;
+    }
+    const auto writer = CreateTeamPlayWriter(fileType);
+    if (!writer->WriteResults(written.Path(), teamPlay_, settings_)) {
+        errorText = writer->ErrorText();
+        return false;
+    }
+    if (!ReplaceFileWithCopy(target, written.Path(), error)) {
+        errorText = SystemErrorText(error.value());
+        return false;
+    }
+    CAppLog::GetInstance().Print(L"Teamplay results saved to %s\n", WidePath(target));
+    return true;
+}
+
 void CTeamPlayRun::HandToUploader(const std::filesystem::path& file) {
     // Files written while a transfer runs wait in the uploader's queue and go in order.
     if (!uploader_.Enqueue(file, true)) {
@@ -340,7 +380,8 @@ void CTeamPlayRun::DropTeamPlay() {
     settings_.GetScreenShot().Deactivate();
     view_.SetGamesTreeTeamPlayMode(false);
     view_.ClearStandings();
-    view_.ShowStandingsTab();
+    // A log read again with no team play running leaves the window on the tab the user is on.
+    if (wasRunning) view_.ShowStandingsTab();
     view_.EnableRecount(false);
 }
 

@@ -64,6 +64,10 @@ public:
     // `settings` and `parse` outlive the run; the run joins no listener list itself: its owner
     // makes it a listener of the parse events on the UI thread (CSK2LogMessageSync).
     CTeamPlayRun(CParseThread& parse, CTeamPlaySettings& settings, IEventChannel& channel, ITeamPlayView& view);
+    // The same, driving an engine its owner keeps (the main window's, whose listeners show the team
+    // play's state); `engine` outlives the run.
+    CTeamPlayRun(CParseThread& parse, CTeamPlaySettings& settings, IEventChannel& channel, ITeamPlayView& view,
+                 CTeamPlay& engine);
     ~CTeamPlayRun() override;
     CTeamPlayRun(const CTeamPlayRun&) = delete;
     CTeamPlayRun& operator=(const CTeamPlayRun&) = delete;
@@ -79,6 +83,10 @@ public:
     void Recount();
     // A competition's results are in: counts it when it is a network game of a running team play.
     void OnGameCompleted(CCompetition* competition);
+    // Writes the standings as they are now to a file the user chose: an HTML page when its extension
+    // is "html" or "htm" (any letter case), else a spreadsheet with the extension "ods". The file is
+    // written aside and replaces the target whole. False with the reason in `errorText`.
+    bool SaveResultsTo(const std::filesystem::path& chosen, std::wstring& errorText);
     // Writes the results file and/or uploads it.
     void SaveAndUpload(bool save, bool upload);
     // Ends the team play: files still waiting for upload are dropped, the final file written and
@@ -129,7 +137,8 @@ private:
     CTeamPlaySettings& settings_;
     IEventChannel& channel_;
     ITeamPlayView& view_;
-    CTeamPlay teamPlay_;
+    std::unique_ptr<CTeamPlay> ownEngine_;  // unless the owner hands one in
+    CTeamPlay& teamPlay_;
     CFtpUpload uploader_;
     CDelayedScreenShot screenShots_;
     bool startingFromEntry_ = false;

@@ -29,15 +29,16 @@ std::wstring ResolveStoredPath(std::wstring stored) {
     return PathToText((ProgramFolder() / PathFromText(stored)).lexically_normal());
 }
 
-// The path relative to the program's folder ("./data/x.css"), so that the folder can move with the
-// program; the full path when there is no relative form. A path whose names hold a backslash stays
-// full: read back as a relative path, its backslashes would become folder separators.
+// A file inside the program's folder is stored relative to it ("./data/x.css"), so that the folder
+// can move with the program. A file anywhere else (the user's home) stays where it is when the
+// program moves, so it is stored in full. A path whose names hold a backslash stays full as well:
+// read back as a relative path, its backslashes would become folder separators.
 std::wstring StoredPath(const std::wstring& full) {
     if (full.empty() || full.find(L'\\') != std::wstring::npos) return full;
     const fs::path path = PathFromText(full).lexically_normal();
     if (!path.is_absolute()) return full;
     const fs::path relative = path.lexically_relative(ProgramFolder().lexically_normal());
-    if (relative.empty()) return full;
+    if (relative.empty() || *relative.begin() == "..") return full;
     const std::wstring text = PathToText(relative);
     return text.front() == L'.' ? text : L"./" + text;
 }

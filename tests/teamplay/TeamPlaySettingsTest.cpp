@@ -211,6 +211,8 @@ TEST_F(TeamPlaySettingsTest, StyleSheetPathIsKeptRelativeToTheProgram) {
         // A backslash in an absolute path is part of a name: the path is written back in full, as a
         // relative form would be read with the backslash as a separator.
         {"/pelit\\omat.css", L"/pelit\\omat.css", "/pelit\\omat.css"},
+        // A sheet outside the program's folder stays where it is when the program moves: full path.
+        {"/home/kalle/omat.css", L"/home/kalle/omat.css", "/home/kalle/omat.css"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -235,6 +237,15 @@ TEST_F(TeamPlaySettingsTest, StyleSheetPathIsKeptRelativeToTheProgram) {
     CTeamPlaySettings absolute;
     absolute.Load(Parse("<savetodisk><teamplaycss>/usr/share/omat.css</teamplaycss></savetodisk>"));
     EXPECT_EQ(absolute.GetStyleSheetFile(), L"/usr/share/omat.css");
+
+    // A sheet beside the program's folder, chosen in the window: stored in full, not as "../".
+    const std::wstring beside = (program_.Path().parent_path() / "omat.css").wstring();
+    CTeamPlaySettings chosen;
+    chosen.SetStyleSheetFile(beside);
+    XMLDocument document;
+    auto* element = settingsxml::AddElement(&document, "teamplay");
+    chosen.Save(element);
+    EXPECT_EQ(settingsxml::ReadText(element->FirstChildElement("savetodisk"), "teamplaycss"), beside);
 }
 
 TEST_F(TeamPlaySettingsTest, TargetFileIsLogged) {

@@ -90,6 +90,7 @@ CMainFrame::~CMainFrame() {
         sync_->RemoveListener(logDlg_);
         fileSync_->RemoveListener(logDlg_);
     }
+    if (teamPlayDlg_) teamPlayDlg_->Detach();
     sync_->RemoveListener(this);
     teamPlay_.RemoveListener(this);
     settings_.RemoveListener(this);
@@ -274,7 +275,9 @@ void CMainFrame::CreateChildren() {
     sync_->AddListener(logDlg_);
     fileSync_->AddListener(logDlg_);
     logDlg_->Init(&settings_, &parser_.Run(), &teamPlay_);
+    teamPlayDlg_->Init(&settings_, &parser_.Run(), &teamPlay_, channel_, sync_.get());
     settingsDlg_->SetSettings(&settings_);
+    connect(settingsDlg_, &CSettingsDlg::LogToolTipsChanged, logDlg_, &CLogDlg::SetLogToolTips);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
         activeChild_ = index;
         ShowChildInfo();
@@ -488,6 +491,9 @@ void CMainFrame::UpdateCommandStates() {
 bool CMainFrame::IsCommandEnabled(unsigned id) const {
     if (id >= 32776 && id <= 32797 && id != cmd::kTeamPlay && id != cmd::kSettingsCommand && logDlg_)
         return logDlg_->IsCommandEnabled(id);
+    // A team play starts on a log read without errors; a running one can always be stopped.
+    if (id == cmd::kTeamPlay)
+        return teamPlay_.IsRunning() || (!parsing_ && const_cast<CLogParser&>(parser_).Run().ErrorText().empty() && !settings_.GetGameLogFile().empty());
     return true;
 }
 
@@ -526,7 +532,8 @@ void CMainFrame::OnCommand(unsigned id) {
     } else if (id == cmd::kClose) {
         close();
     } else if (id == cmd::kTeamPlay) {
-        ActivateChild(kTeamPlayChild);
+        if (!teamPlayDlg_->IsRunning()) ActivateChild(kTeamPlayChild);
+        teamPlayDlg_->ToggleTeamPlay();
     } else if (id == cmd::kSettingsCommand) {
         ActivateChild(kSettingsChild);
     } else if (id >= 32784 && id <= 32794 && logDlg_) {
@@ -703,8 +710,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        teamPlay_.SetRunning(false);
-        teamPlay_.NotifyEnded();
+        // The final results go out and the end is marked in the log, as with the stop command.
+        teamPlayDlg_->StopTeamPlay();
     }
     event->accept();
 }

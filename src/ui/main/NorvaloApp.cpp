@@ -16,6 +16,7 @@
 #include "platform/SystemVersion.h"
 #include "platform/TextCase.h"
 #include "base/UserMessages.h"
+#include "publish/FtpLibrary.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/WindowTexts.h"
 #include "ui/main/MainFrame.h"
@@ -116,6 +117,8 @@ int RunNorvalo(int argc, char** argv) {
 
     log.WriteLine(L"CURL Global init");
     shutDown.curlResult = curl_global_init(CURL_GLOBAL_DEFAULT);
+    // The connection test and the uploader look here: after a failed start they say so at once.
+    SetFtpLibraryStartupResult(static_cast<int>(shutDown.curlResult));
     if (shutDown.curlResult != CURLE_OK)
         log.PrintError(L"Error %d initializing curl. %s\r\n", static_cast<int>(shutDown.curlResult),
                        FromUtf8(curl_easy_strerror(shutDown.curlResult)));

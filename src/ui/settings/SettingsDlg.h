@@ -1,28 +1,37 @@
 #pragma once
-// The settings page of the main window. For now it shows where the settings file and the game's
-// log are; the settings are edited in the file or with norvalo-cli settings.
+// The settings window of the main window ("Asetukset"): the general and screenshot pages, editing
+// the working settings in place. Nothing reaches the disk until the user saves.
 #include <QWidget>
-
-class QLabel;
 
 namespace norvalo {
 
+class CAppCommonSubPage;
+class CAppScreenShotSubPage;
 class CAppSettings;
+class CSK2PropertySheetBase;
 
 class CSettingsDlg : public QWidget {
     Q_OBJECT
 public:
     explicit CSettingsDlg(QWidget* parent = nullptr);
-    void SetSettings(const CAppSettings* settings);
+    void SetSettings(CAppSettings* settings);
     // The game log path may not change while a parse run or a team play runs.
-    void EnableGameLogPath(bool enabled) { gameLogPathEnabled_ = enabled; }
-    bool IsGameLogPathEnabled() const { return gameLogPathEnabled_; }
+    void EnableGameLogPath(bool enabled);
+    bool IsGameLogPathEnabled() const;
     void ApplyTexts();
 
+    CSK2PropertySheetBase* Sheet() const { return sheet_; }
+    CAppCommonSubPage* CommonPage() const { return common_; }
+    CAppScreenShotSubPage* ScreenShotPage() const { return screenShot_; }
+
+signals:
+    // "Näytä login työkaluvihjeet" changed: the log browser follows at once.
+    void LogToolTipsChanged(bool shown);
+
 private:
-    QLabel* text_;
-    const CAppSettings* settings_ = nullptr;
-    bool gameLogPathEnabled_ = true;
+    CSK2PropertySheetBase* sheet_;
+    CAppCommonSubPage* common_;
+    CAppScreenShotSubPage* screenShot_;
 };
 
 }  // namespace norvalo

@@ -1,34 +1,233 @@
 #include "ui/teamplay/TeamPlayDlg.h"
 
+#include <QFileDialog>
 #include <QLabel>
+#include <QSettings>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "base/AppLog.h"
+#include "app/AppSettings.h"
+#include "log/parse/LogMessageSync.h"
+#include "log/parse/ParseThread.h"
+#include "platform/CodePage.h"
+#include "teamplay/TeamPlay.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/WindowTexts.h"
+#include "ui/log/CompetitionWnd.h"
+#include "ui/log/LogCtrl.h"
+#include "ui/log/LogTreeModel.h"
+#include "ui/teamplay/TeamPlayLists.h"
+#include "ui/teamplay/TeamPlaySettingsPages.h"
 
 namespace norvalo {
-
 namespace {
-const wchar_t* const kNotHereYet = L"Tiimipeliä ei voi vielä aloittaa tästä ikkunasta; käytä komentoa norvalo-cli teamplay";
-}
 
-CTeamPlayDlg::CTeamPlayDlg(QWidget* parent) : QWidget(parent), text_(new QLabel) {
+constexpr const char* kSplitterWidthKey = "TeamPlaySplitterWidth";
+constexpr int kDefaultSplitterWidth = 250;
+const wchar_t* const kTabNames[] = {L"Tilanne", L"Pistepörssi", L"Asetukset"};
+
+}  // namespace
+
+CTeamPlayDlg::CTeamPlayDlg(QWidget* parent)
+    : QWidget(parent),
+      tabs_(new QTabWidget),
+      splitter_(new QSplitter(Qt::Horizontal)),
+      gamesModel_(new CLogTreeModel(this)),
+      gamesTree_(new CLogCtrl(gamesModel_)),
+      standings_(new CTeamPlayListCtrl),
+      scoreboard_(new CScoreBoardListCtrl),
+      sheet_(new CTPAdvancedSettingsSheet),
+      status_(new QLabel) {
+    tabs_->setObjectName(QStringLiteral("1133"));
+    standings_->setObjectName(QStringLiteral("1227"));
+    scoreboard_->setObjectName(QStringLiteral("1196"));
     auto* layout = new QVBoxLayout(this);
-    text_->setAlignment(Qt::AlignCenter);
-    text_->setWordWrap(true);
-    layout->addWidget(text_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitter_->addWidget(gamesTree_);
+    splitter_->addWidget(standings_);
+    splitter_->setStretchFactor(1, 1);
+    const int left = QSettings().value(QLatin1String(kSplitterWidthKey), kDefaultSplitterWidth).toInt();
+    splitter_->setSizes({left, std::max(left, 600)});
+    tabs_->addTab(splitter_, QString());
+    tabs_->addTab(scoreboard_, QString());
+    tabs_->addTab(sheet_, QString());
+    layout->addWidget(tabs_, 1);
+    status_->setTextFormat(Qt::PlainText);
+    status_->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(status_);
+    tabs_->setCurrentIndex(kSettingsTab);
+
+    connect(gamesTree_->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                gamesTree_->InfoBox()->SetCompetition(gamesModel_->Tree().CompetitionAt(gamesModel_->NodeOf(current)));
+            });
+    connect(sheet_->StartPage(), &CTPStartSettingsDlg::RecountRequested, this, &CTeamPlayDlg::Recount);
+    connect(sheet_->StartPage(), &CTPStartSettingsDlg::SaveResultsRequested, this, &CTeamPlayDlg::SaveResultsToChosenFile);
     ApplyTexts();
 }
 
-void CTeamPlayDlg::ApplyTexts() {
-    text_->setText(Tr(kNotHereYet) + QStringLiteral("."));
+CTeamPlayDlg::~CTeamPlayDlg() {
+    QSettings().setValue(QLatin1String(kSplitterWidthKey), splitter_->sizes().value(0, kDefaultSplitterWidth));
+    Detach();
 }
 
-bool CTeamPlayDlg::StartTeamPlayFrom(int count, const CCompetition*) {
-    CAppLog::GetInstance().Print(L"Team play from a chosen competition (%d games) turned down: not available in this window\n", count);
-    ShowMessage(this, MessageKind::Information, Tr(kNotHereYet) + QStringLiteral("."));
-    return false;
+void CTeamPlayDlg::Detach() {
+    if (!parseEvents_) return;
+    parseEvents_->RemoveListener(this);
+    if (run_) parseEvents_->RemoveListener(run_.get());
+    parseEvents_ = nullptr;
+}
+
+void CTeamPlayDlg::Init(CAppSettings* settings, CParseThread* parse, CTeamPlay* engine, IEventChannel& channel,
+                        CSK2LogMessageSync* parseEvents) {
+    settings_ = settings;
+    engine_ = engine;
+    parseEvents_ = parseEvents;
+    CTeamPlaySettings& teamPlaySettings = settings->GetTeamPlaySettings();
+    run_ = std::make_unique<CTeamPlayRun>(*parse, teamPlaySettings, channel, *this, *engine);
+    if (parseEvents_) {
+        parseEvents_->AddListener(run_.get());
+        parseEvents_->AddListener(this);
+    }
+    sheet_->SetSettings(&teamPlaySettings);
+}
+
+bool CTeamPlayDlg::IsRunning() const { return run_ && run_->IsRunning(); }
+
+void CTeamPlayDlg::ToggleTeamPlay() {
+    if (!run_) return;
+    if (run_->IsRunning())
+        StopTeamPlay();
+    else
+        run_->StartTeamPlay();
+}
+
+void CTeamPlayDlg::StopTeamPlay() {
+    if (run_) run_->StopTeamPlay();
+}
+
+bool CTeamPlayDlg::StartTeamPlayFrom(int count, const CCompetition* competition) {
+    if (!run_ || count < 0) return false;
+    // The run counts the log's own records; the tree hands out what it shows of them.
+    return run_->StartFromEntry(const_cast<CCompetition*>(competition), static_cast<unsigned>(count));
+}
+
+void CTeamPlayDlg::Recount() {
+    if (!run_) return;
+    run_->Recount();
+    RefillGamesTree();
+}
+
+void CTeamPlayDlg::SaveResultsToChosenFile() {
+    if (!run_ || !run_->CheckSettings()) return;
+    const QString filter = Tr(L"HTML-tiedostot") + QStringLiteral(" (*.html *.htm);;") + Tr(L"ODF-tiedostot") +
+                           QStringLiteral(" (*.ods)");
+    QFileDialog dialog(this, Tr(L"Valitse kohdetiedosto..."), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("ods"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    SaveResultsTo(dialog.selectedFiles().front());
+}
+
+bool CTeamPlayDlg::SaveResultsTo(const QString& path) {
+    if (!run_) return false;
+    std::wstring error;
+    const std::filesystem::path chosen(path.toStdString());
+    if (!run_->SaveResultsTo(chosen, error)) {
+        ShowMessage(this, MessageKind::Error, Q(error));
+        return false;
+    }
+    SetStatus(Tr(L"Tulokset tallennettu") + QStringLiteral(": ") + path);
+    return true;
+}
+
+void CTeamPlayDlg::ApplyTexts() {
+    for (int tab = 0; tab < tabs_->count(); ++tab) tabs_->setTabText(tab, Tr(kTabNames[tab]));
+    sheet_->ApplyTexts();
+    gamesTree_->ApplyTexts();
+    gamesTree_->InfoBox()->ApplyTexts();
+    if (engine_ && IsRunning()) RefreshStandings();
+}
+
+// ---- the view of the run ----
+
+void CTeamPlayDlg::ShowWarning(const std::wstring& text) { ShowMessage(this, MessageKind::Warning, Q(text)); }
+void CTeamPlayDlg::ShowError(const std::wstring& text) { ShowMessage(this, MessageKind::Error, Q(text)); }
+bool CTeamPlayDlg::AskYesNo(const std::wstring& text) { return ShowMessage(this, MessageKind::Question, Q(text)); }
+void CTeamPlayDlg::ShowStandingsTab() { tabs_->setCurrentIndex(kStandingsTab); }
+void CTeamPlayDlg::ShowSettingsTab() { tabs_->setCurrentIndex(kSettingsTab); }
+
+void CTeamPlayDlg::ClearStandings() {
+    standings_->Clear();
+    scoreboard_->Clear();
+    gamesTree_->InfoBox()->SetCompetition(nullptr);
+    gamesModel_->Clear();
+}
+
+void CTeamPlayDlg::SetGamesTreeTeamPlayMode(bool on) { teamPlayMode_ = on; }
+
+void CTeamPlayDlg::AddGame(CCompetition* competition) {
+    if (!competition) return;
+    // A game may be reported twice (its start, and the run's own list); it is shown once.
+    const CLogTree& tree = gamesModel_->Tree();
+    for (int child : tree.Children(CLogTree::kRoot))
+        if (tree.At(child).record == competition) return;
+    const int node = gamesModel_->Add(CLogTree::Kind::Competition, competition, CLogTree::kRoot);
+    gamesTree_->Tree()->setCurrentIndex(gamesModel_->IndexOf(node));
+    gamesTree_->Tree()->scrollTo(gamesModel_->IndexOf(node));
+}
+
+void CTeamPlayDlg::RefillGamesTree() {
+    if (!engine_) return;
+    gamesTree_->InfoBox()->SetCompetition(nullptr);
+    gamesModel_->Clear();
+    for (CCompetition* competition : engine_->Competitions().Items()) AddGame(competition);
+}
+
+void CTeamPlayDlg::RefreshStandings() {
+    if (!engine_) return;
+    standings_->Refill(*engine_);
+    scoreboard_->Refill(*engine_);
+}
+
+void CTeamPlayDlg::EnableRecount(bool enabled) { sheet_->StartPage()->EnableRecount(enabled); }
+void CTeamPlayDlg::EnableSaveResults(bool enabled) { sheet_->StartPage()->EnableSaveResults(enabled); }
+
+void CTeamPlayDlg::OnResultsFileSaved(const std::filesystem::path& target) {
+    SetStatus(Tr(L"Tulokset tallennettu") + QStringLiteral(": ") + QString::fromStdString(target.string()));
+}
+
+void CTeamPlayDlg::OnResultsFileFailed(const std::wstring& text) { SetStatus(Q(text)); }
+
+void CTeamPlayDlg::OnUploadStarted() {
+    SetStatus(Tr(L"Ladataan tuloksia palvelimelle") + QStringLiteral("..."));
+    emit UploadStarted();
+}
+
+void CTeamPlayDlg::OnUploadFinished(bool success, const std::wstring& errorText) {
+    if (success)
+        SetStatus(Tr(L"Tulokset ladattu palvelimelle"));
+    else
+        SetStatus(Tr(L"Tulosten lataus palvelimelle epäonnistui") + QStringLiteral(": ") + Q(errorText));
+    emit UploadFinished(success);
+}
+
+void CTeamPlayDlg::SetStatus(const QString& text) {
+    status_->setText(text);
+    status_->setToolTip(text);
+}
+
+// ---- parse events ----
+
+void CTeamPlayDlg::OnLogCleared(bool) { ClearStandings(); }
+void CTeamPlayDlg::OnParseStarted(bool) { fullParse_ = true; }
+void CTeamPlayDlg::OnParseFinished(bool, bool) { fullParse_ = false; }
+
+void CTeamPlayDlg::OnCompetitionStarted(CCompetition* competition, bool fromWorker) {
+    if (teamPlayMode_ && !fromWorker && !fullParse_) AddGame(competition);
 }
 
 }  // namespace norvalo

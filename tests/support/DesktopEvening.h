@@ -1,0 +1,85 @@
+#pragma once
+// The whole main window, as the program builds it, over a real game log and settings in a folder of
+// its own, for the tests of the team play window and of the settings pages: the English
+// translation is installed (not selected), message boxes are recorded and answered, and QSettings
+// stay in Qt's test folders.
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/Translator.h"
+#include "log/model/Units.h"
+#include "support/QtTestApplication.h"
+#include "support/SourceTree.h"
+#include "support/TempFolder.h"
+#include "ui/controls/MessageBoxes.h"
+#include "ui/log/LogDlg.h"
+#include "ui/main/CommandIds.h"
+#include "ui/main/MainFrame.h"
+#include "ui/main/QtEventChannel.h"
+
+namespace norvalo::test {
+
+class DesktopEvening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings().clear();
+        translator_ = std::make_unique<CTranslator>(
+            SourceTreePath("data/i18n"), std::map<std::wstring, std::wstring>{{L"EN_US", L"English (United States)"}});
+        SetTranslator(translator_.get());
+        RefreshUnitTexts();
+        SetMessageHandler([this](MessageKind kind, const QString& text) {
+            messages_.push_back(text);
+            kinds_.push_back(kind);
+            return answer_;
+        });
+    }
+    void TearDown() override {
+        frame_.reset();
+        SetMessageHandler(nullptr);
+        SetTranslator(nullptr);
+        RefreshUnitTexts();
+    }
+
+    // The window over the log, with its first run finished.
+    CMainFrame& Open(const std::string& logText) {
+        log_ = folder_.Write("playlog.txt", logText);
+        std::ifstream in(SourceTreePath("data/Norvalo.settings"));
+        std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string empty = "<sk2logfile/>";
+        settings.replace(settings.find(empty), empty.size(), "<sk2logfile>" + log_.string() + "</sk2logfile>");
+        settingsFile_ = folder_.Write("Norvalo.settings", settings);
+        frame_ = std::make_unique<CMainFrame>(channel_, settingsFile_);
+        EXPECT_TRUE(frame_->Create());
+        frame_->BuildLanguageMenu();
+        frame_->ApplyUiTexts();
+        frame_->StartFirstParse();
+        WaitForParse();
+        return *frame_;
+    }
+    void WaitForParse() {
+        QTRY_VERIFY_WITH_TIMEOUT(!frame_->Run().IsRunning() && !frame_->LogPage()->IsCommandChecked(cmd::kParseLog),
+                                 10000);
+    }
+
+    TempFolder folder_;
+    std::filesystem::path log_;
+    std::filesystem::path settingsFile_;
+    std::unique_ptr<CTranslator> translator_;
+    CQtEventChannel channel_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::vector<QString> messages_;
+    std::vector<MessageKind> kinds_;
+    bool answer_ = true;
+};
+
+}  // namespace norvalo::test

@@ -1,0 +1,200 @@
+// The team play window inside the whole main window, over a real game log: a team play started from
+// a competition of the log browser with the count dialog, games appended to the log counted into
+// the lists, the results file written after each game, start and stop from the tool bar command,
+// closing the program during a team play, and the standings saved to a chosen file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeView>
+
+#include <fstream>
+
+#include "log/parse/ParseThread.h"
+#include "platform/CodePage.h"
+#include "support/DesktopEvening.h"
+#include "support/PlaylogBuilder.h"
+#include "teamplay/TeamPlay.h"
+#include "teamplay/TeamPlaySettings.h"
+#include "ui/log/CountDialog.h"
+#include "ui/log/LogCtrl.h"
+#include "ui/log/LogTreeModel.h"
+#include "ui/teamplay/TeamPlayDlg.h"
+#include "ui/teamplay/TeamPlayLists.h"
+#include "ui/teamplay/TeamPlaySettingsPages.h"
+
+namespace norvalo {
+namespace {
+
+namespace fs = std::filesystem;
+using test::PlaylogBuilder;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TeamPlayWindowTest : public test::DesktopEvening {
+protected:
+    // Two network games of two clans.
+    static std::string Evening() {
+        PlaylogBuilder log;
+        log.SessionStart("01.03.2011 18:00");
+        log.NetworkGameBetween("[ICE]Pekka", 900, "[OWL]Matti", 400, 30, "Iso lampi", "01.03.2011 18:05");
+        log.NetworkGameBetween("[OWL]Matti", 700, "[ICE]Pekka", 300, 30, "Pikku lampi", "01.03.2011 18:40");
+        return log.Text();
+    }
+    static std::string AnotherGame() {
+        PlaylogBuilder log;
+        log.NetworkGameBetween("[ICE]Pekka", 1200, "[OWL]Matti", 100, 30, "Uusi lampi", "01.03.2011 19:20");
+        return log.Text();
+    }
+
+    CTeamPlayDlg* Window() const { return frame_->TeamPlayPage(); }
+    CTeamPlaySettings& Rules() const { return frame_->Settings().GetTeamPlaySettings(); }
+
+    // Teams, points, the style sheet and the results file after every game.
+    void SetRules() {
+        CTeamPlaySettings& rules = Rules();
+        rules.SetTeamNames({L"ICE", L"OWL"});
+        rules.SetPlacingPoints({10, 8});
+        rules.SetFishPoints({});
+        const fs::path css = folder_.Write("tyyli.css", "body { color: black; }\n");
+        rules.SetStyleSheetFile(FromUtf8(css.string()));
+        rules.SetSave(true);
+        rules.SetSaveFrequent(true);
+        rules.SetSaveFileType(CTeamPlaySettings::kHtml);
+        rules.SetTargetFile(FromUtf8((folder_.Path() / "tulokset.html").string()));
+        Window()->SettingsSheet()->FillFromSettings();
+    }
+
+    // Answers the count dialog once it is open.
+    void AnswerCountDialog(bool toTheEnd, int games) {
+        QTimer::singleShot(0, [=] {
+            auto* dialog = qobject_cast<CCountDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->ToEndBox()->setChecked(toTheEnd);
+            if (!toTheEnd) dialog->NumberField()->setValue(games);
+            dialog->accept();
+        });
+    }
+
+    void SelectInLog(const QString& text) {
+        CLogTreeModel* model = frame_->LogPage()->Model();
+        const auto found = model->match(model->index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty());
+        frame_->LogPage()->TreePane()->Tree()->setCurrentIndex(found.front());
+    }
+};
+
+TEST_F(TeamPlayWindowTest, AStartFromTheLogCountsTheChosenGamesAndFollowsTheLog) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    EXPECT_EQ(Window()->Tabs()->currentIndex(), CTeamPlayDlg::kSettingsTab);
+    EXPECT_FALSE(Window()->SettingsSheet()->StartPage()->RecountButton()->isEnabled());
+
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+
+    ASSERT_TRUE(Window()->IsRunning()) << (messages_.empty() ? "" : messages_.front().toStdString());
+    EXPECT_EQ(frame.Tabs()->currentIndex(), CMainFrame::kTeamPlayChild);
+    EXPECT_EQ(Window()->Tabs()->currentIndex(), CTeamPlayDlg::kStandingsTab);
+    EXPECT_TRUE(frame.IsCommandChecked(cmd::kTeamPlay));
+    EXPECT_EQ(frame.TeamPlay().Competitions().size(), 2u);
+    ASSERT_EQ(Window()->Standings()->RowCount(), 2);
+    EXPECT_EQ(Window()->Scoreboard()->RowCount(), 2);
+    EXPECT_EQ(Window()->GamesModel()->rowCount(), 2);
+    EXPECT_TRUE(Window()->SettingsSheet()->StartPage()->RecountButton()->isEnabled());
+    EXPECT_TRUE(Window()->SettingsSheet()->StartPage()->SaveButton()->isEnabled());
+    const fs::path results = folder_.Path() / "tulokset.html";
+    ASSERT_TRUE(fs::exists(results));
+    EXPECT_NE(ReadAll(results).find("ICE"), std::string::npos);
+    EXPECT_NE(Window()->StatusLine()->text().indexOf(QString::fromStdString(results.string())), -1);
+
+    // A row opened by the organiser stays open through the next game.
+    Window()->Standings()->ToggleRow(0);
+    const int openRows = Window()->Standings()->RowCount();
+    frame.StartTracking();
+    std::ofstream(log_, std::ios::app) << AnotherGame();
+    QTRY_COMPARE_WITH_TIMEOUT(frame.TeamPlay().Competitions().size(), size_t{3}, 5000);
+    EXPECT_EQ(Window()->GamesModel()->rowCount(), 3);
+    EXPECT_EQ(Window()->Standings()->RowCount(), openRows + 1);  // one more game under the open team
+    EXPECT_TRUE(Window()->Standings()->IsExpanded(0));
+    EXPECT_NE(ReadAll(results).find("Uusi lampi"), std::string::npos);
+
+    // The tool bar command stops it; the lists keep the final standings.
+    frame.OnCommand(cmd::kTeamPlay);
+    EXPECT_FALSE(Window()->IsRunning());
+    EXPECT_FALSE(frame.IsCommandChecked(cmd::kTeamPlay));
+    EXPECT_FALSE(Window()->SettingsSheet()->StartPage()->RecountButton()->isEnabled());
+    EXPECT_EQ(Window()->Scoreboard()->RowCount(), 2);
+}
+
+TEST_F(TeamPlayWindowTest, StartingWithoutTeamsShowsWhyOnTheSettingsTab) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    Rules().SetTeamNames({});
+    Window()->Tabs()->setCurrentIndex(CTeamPlayDlg::kStandingsTab);
+    frame.OnCommand(cmd::kTeamPlay);
+    EXPECT_FALSE(Window()->IsRunning());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_.front().startsWith(QStringLiteral("Yhtään tiimiä ei ole määritetty")));
+    EXPECT_EQ(Window()->Tabs()->currentIndex(), CTeamPlayDlg::kSettingsTab);
+}
+
+TEST_F(TeamPlayWindowTest, ClosingTheProgramDuringATeamPlayAsksFirst) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    frame.show();
+    frame.OnCommand(cmd::kTeamPlay);
+    ASSERT_TRUE(Window()->IsRunning());
+    EXPECT_EQ(frame.Action(cmd::kTeamPlay)->toolTip().toStdWString(), L"Lopeta tiimipeli");
+
+    answer_ = false;
+    EXPECT_FALSE(frame.close());
+    EXPECT_TRUE(Window()->IsRunning());
+    ASSERT_FALSE(messages_.empty());
+    EXPECT_TRUE(messages_.back().startsWith(QStringLiteral("Tiimipeli on käynnissä")));
+
+    answer_ = true;
+    EXPECT_TRUE(frame.close());
+    EXPECT_FALSE(Window()->IsRunning());
+}
+
+TEST_F(TeamPlayWindowTest, StandingsGoToAChosenFileAsAPageOrASpreadsheetByItsExtension) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(false, 1);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    EXPECT_EQ(frame.TeamPlay().Competitions().size(), 1u);
+
+    struct Case {
+        const char* chosen;
+        const char* written;
+        const char* starts;
+    };
+    for (const Case& c : {Case{"sivu.HTM", "sivu.HTM", "<"}, Case{"taulukko.odf", "taulukko.ods", "PK"},
+                          Case{"ilman", "ilman.ods", "PK"}}) {
+        SCOPED_TRACE(c.chosen);
+        EXPECT_TRUE(Window()->SaveResultsTo(QString::fromStdString((folder_.Path() / c.chosen).string())));
+        const std::string written = ReadAll(folder_.Path() / c.written);
+        EXPECT_TRUE(written.starts_with(c.starts));
+    }
+    EXPECT_TRUE(messages_.empty());
+    EXPECT_FALSE(Window()->SaveResultsTo(QString::fromStdString((folder_.Path() / "puuttuu" / "x.html").string())));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(kinds_.back(), MessageKind::Error);
+}
+
+}  // namespace
+}  // namespace norvalo
