@@ -307,7 +307,7 @@ bool CTeamPlayRun::SaveResultsTo(const std::filesystem::path& chosen, std::wstri
         errorText = SystemErrorText(error.value());
         return false;
     }
-    CAppLog::GetInstance().Print(L"Teamplay results saved to %s\n", WidePath(target));
+    CAppLog::GetInstance().Print(L"Teamplay results saved to %s\n", PathToText(target));
     return true;
 }
 
