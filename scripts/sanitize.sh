@@ -12,10 +12,12 @@ which="${1:-all}"
 jobs="$(nproc)"
 supp="$PWD/tests/sanitizers"
 
+# Warnings of clang are shown but do not fail these builds (NORVALO_SANITIZE_WERROR=ON makes them
+# errors too); the gcc build of scripts/test.sh is the one CI holds to warnings as errors.
 configure() {  # folder, sanitizers
   cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DNORVALO_SANITIZE="$2" -DNORVALO_BUILD_BENCH=OFF \
-    -DNORVALO_WARNINGS_AS_ERRORS="${NORVALO_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+    -DNORVALO_WARNINGS_AS_ERRORS="${NORVALO_SANITIZE_WERROR:-OFF}" >/dev/null
 }
 
 if [[ "$which" == asan || "$which" == all ]]; then
