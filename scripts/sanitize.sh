@@ -16,7 +16,7 @@ supp="$PWD/tests/sanitizers"
 # errors too); the gcc build of scripts/test.sh is the one CI holds to warnings as errors.
 configure() {  # folder, sanitizers
   cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-    -DNORVALO_SANITIZE="$2" -DNORVALO_BUILD_BENCH=OFF \
+    -DNORVALO_SANITIZE="$2" -DNORVALO_BUILD_BENCH=OFF -DNORVALO_BUILD_DESKTOP=OFF \
     -DNORVALO_WARNINGS_AS_ERRORS="${NORVALO_SANITIZE_WERROR:-OFF}" >/dev/null
 }
 
