@@ -18,6 +18,7 @@ LAYERS = [
     "log/model",
     "log/parse",
     "log/watch",
+    "log/view",
     "odf",
     "capture",
     "publish",
