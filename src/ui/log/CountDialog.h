@@ -4,22 +4,27 @@
 #include <QDialog>
 
 class QCheckBox;
-class QSpinBox;
+class QLineEdit;
 
 namespace norvalo {
 
 class CCountDialog : public QDialog {
     Q_OBJECT
 public:
-    CCountDialog(int lastCount, QWidget* parent = nullptr);
+    CCountDialog(unsigned lastCount, QWidget* parent = nullptr);
     // The number of games, or 0 when counting to the end of the log.
-    int Count() const;
-    int EnteredNumber() const;
-    QSpinBox* NumberField() const { return number_; }
+    unsigned Count() const;
+    // The number in the field (0 when it does not read as one), remembered for the next start.
+    unsigned EnteredNumber() const;
+    QLineEdit* NumberField() const { return number_; }
     QCheckBox* ToEndBox() const { return toEnd_; }
 
+    // OK: closes at once when counting to the end; otherwise only for a number other than 0,
+    // else the warning is shown and the dialog stays open.
+    void accept() override;
+
 private:
-    QSpinBox* number_;
+    QLineEdit* number_;
     QCheckBox* toEnd_;
 };
 

@@ -280,10 +280,10 @@ void CLogDlg::StartTeamPlayHere() {
     if (!IsCommandEnabled(cmd::kStartTeamPlayHere)) return;
     const int node = model_->NodeOf(treePane_->Tree()->currentIndex());
     const CCompetition* competition = model_->Tree().CompetitionAt(node);
-    CCountDialog dialog(lastCount_, this);
+    CCountDialog dialog(static_cast<unsigned>(lastCount_), this);
     if (dialog.exec() != QDialog::Accepted) return;
-    lastCount_ = dialog.EnteredNumber();
-    emit StartTeamPlayRequested(dialog.Count(), competition);
+    if (dialog.EnteredNumber() > 0) lastCount_ = static_cast<int>(dialog.EnteredNumber());
+    emit StartTeamPlayRequested(static_cast<int>(dialog.Count()), competition);
 }
 
 void CLogDlg::ShowContextMenu(const QPoint& globalPosition) {

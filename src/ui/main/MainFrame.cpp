@@ -283,6 +283,10 @@ void CMainFrame::CreateChildren() {
         ShowChildInfo();
     });
     connect(logDlg_, &CLogDlg::StateChanged, this, &CMainFrame::UpdateCommandStates);
+    // An upload that fails while the organiser looks at another tab must not go unnoticed: the team
+    // play pane carries the failure until an upload succeeds, its tool tip the latest outcome.
+    connect(teamPlayDlg_, &CTeamPlayDlg::UploadStarted, this, [this] { ShowUploadOutcome(lastUploadFailed_); });
+    connect(teamPlayDlg_, &CTeamPlayDlg::UploadFinished, this, [this](bool success) { ShowUploadOutcome(!success); });
     connect(logDlg_, &CLogDlg::StartTeamPlayRequested, this, &CMainFrame::StartTeamPlayRequested);
     connect(logDlg_, &CLogDlg::RecordDoubleClicked, this, [this](const void* record) {
         // From the log's own tree nothing more is needed; another tree shows the record here.
@@ -420,9 +424,18 @@ void CMainFrame::SetTeamPlayStatus() {
             : TeamPlayStoppedStatus();
     childInfo_[kTeamPlayChild] = texts.info;
     if (!panes_[5]) return;
-    panes_[5]->setText(Q(texts.pane));
+    QString pane = Q(texts.pane);
+    if (lastUploadFailed_ && teamPlay_.IsRunning()) pane += QStringLiteral(" | ") + Tr(L"Tulosten lataus palvelimelle epäonnistui");
+    panes_[5]->setText(pane);
     paneIcons_[1]->setPixmap(Picture(teamPlay_.IsRunning() ? kTeamPlayRunningPicture : kTeamPlayStoppedPicture));
     if (activeChild_ == kTeamPlayChild) ShowChildInfo();
+}
+
+void CMainFrame::ShowUploadOutcome(bool failed) {
+    if (panes_[5]) panes_[5]->setToolTip(teamPlayDlg_->StatusLine()->text());
+    if (failed == lastUploadFailed_) return;
+    lastUploadFailed_ = failed;
+    SetTeamPlayStatus();
 }
 
 void CMainFrame::ShowChildInfo() {
@@ -647,6 +660,7 @@ void CMainFrame::OnParseFinished(bool failed, bool) {
 }
 
 void CMainFrame::OnTeamPlayStarted() {
+    lastUploadFailed_ = false;
     SetTeamPlayStatus();
     if (settingsDlg_) settingsDlg_->EnableGameLogPath(false);
     UpdateCommandStates();

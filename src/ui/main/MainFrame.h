@@ -103,6 +103,7 @@ private:
     void CreateChildren();
     void SetLogStatus(LogState state, const std::wstring& errorText = {});
     void SetTeamPlayStatus();
+    void ShowUploadOutcome(bool failed);
     void ShowChildInfo();
     void ShowIdlePrompt();
     void ShowPrompt(unsigned id);
@@ -149,6 +150,7 @@ private:
     int animationFrame_ = 0;
     std::array<InfoTexts, 3> childInfo_{};
     int activeChild_ = kLogChild;
+    bool lastUploadFailed_ = false;  // shown beside the team play status until an upload succeeds
     unsigned look_;
     bool parsing_ = false;
     std::uint64_t parseFileSize_ = 0;

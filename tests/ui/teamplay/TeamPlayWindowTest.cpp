@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -81,7 +83,7 @@ protected:
             auto* dialog = qobject_cast<CCountDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             dialog->ToEndBox()->setChecked(toTheEnd);
-            if (!toTheEnd) dialog->NumberField()->setValue(games);
+            if (!toTheEnd) dialog->NumberField()->setText(QString::number(games));
             dialog->accept();
         });
     }
@@ -194,6 +196,68 @@ TEST_F(TeamPlayWindowTest, StandingsGoToAChosenFileAsAPageOrASpreadsheetByItsExt
     EXPECT_FALSE(Window()->SaveResultsTo(QString::fromStdString((folder_.Path() / "puuttuu" / "x.html").string())));
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(kinds_.back(), MessageKind::Error);
+}
+
+// The organiser may be looking at the log while an upload fails: the team play pane of the status
+// bar says so until the next team play.
+TEST_F(TeamPlayWindowTest, AFailedUploadShowsInTheMainWindowsTeamPlayPane) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    Rules().SetUpload(true);
+    Rules().SetUploadFrequent(true);
+    Rules().GetServer().SetHost(L"127.0.0.1");
+    Rules().GetServer().SetPort(1);  // nothing listens there: refused at once
+    Rules().GetServer().SetFileName(L"tulokset.html");
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    frame.ActivateChild(CMainFrame::kLogChild);
+
+    const QString failure = QStringLiteral("Tulosten lataus palvelimelle epäonnistui");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.PaneText(5).contains(failure); }, 15000)) << frame.PaneText(5).toStdString();
+    EXPECT_TRUE(frame.PaneText(5).startsWith(QStringLiteral("Tiimipeli käynnissä"))) << frame.PaneText(5).toStdString();
+
+    frame.OnCommand(cmd::kTeamPlay);  // stop
+    ASSERT_FALSE(Window()->IsRunning());
+    EXPECT_FALSE(frame.PaneText(5).contains(failure));
+}
+
+// OK counts to the end at once when ticked, takes any number but 0 otherwise, and keeps the dialog
+// open with the warning for an empty field or 0.
+TEST_F(TeamPlayWindowTest, TheCountDialogTakesANumberOtherThanZeroOrTheEndOfTheLog) {
+    struct Case {
+        const char* typed;
+        bool toTheEnd;
+        bool accepted;
+        unsigned count;
+    };
+    for (const Case& c : {Case{"5", false, true, 5}, Case{"007", false, true, 7}, Case{"0", false, false, 0},
+                          Case{"", false, false, 0}, Case{"", true, true, 0}, Case{"12", true, true, 0}}) {
+        SCOPED_TRACE(std::string("'") + c.typed + "' to the end " + (c.toTheEnd ? "yes" : "no"));
+        messages_.clear();
+        CCountDialog dialog(0);
+        EXPECT_EQ(dialog.NumberField()->text(), QStringLiteral("3"));
+        EXPECT_EQ(dialog.NumberField()->selectedText(), QStringLiteral("3"));
+        dialog.show();
+        dialog.NumberField()->setText(QString::fromUtf8(c.typed));
+        dialog.ToEndBox()->setChecked(c.toTheEnd);
+        EXPECT_EQ(dialog.NumberField()->isEnabled(), !c.toTheEnd);
+        dialog.accept();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(dialog.isVisible(), !c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(dialog.Count(), c.count);
+            EXPECT_TRUE(messages_.empty());
+        } else {
+            ASSERT_EQ(messages_.size(), 1u);
+            EXPECT_EQ(messages_.front(), QStringLiteral("Syötä kelveollinen tiimipelien lukumäärä"));
+        }
+    }
+    // Letters never reach the field.
+    CCountDialog dialog(4);
+    QTest::keyClicks(dialog.NumberField(), QStringLiteral("x9-"));
+    EXPECT_EQ(dialog.NumberField()->text(), QStringLiteral("9"));
 }
 
 }  // namespace
