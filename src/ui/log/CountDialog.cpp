@@ -68,6 +68,8 @@ unsigned CCountDialog::Count() const {
 void CCountDialog::accept() {
     if (!toEnd_->isChecked() && EnteredNumber() == 0) {
         ShowMessage(this, MessageKind::Warning, Tr(L"Syötä kelveollinen tiimipelien lukumäärä"));
+        // Back to the field for the next try, even where no window manager hands the focus back.
+        activateWindow();
         number_->setFocus();
         number_->selectAll();
         return;

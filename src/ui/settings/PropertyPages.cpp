@@ -1,10 +1,13 @@
 #include "ui/settings/PropertyPages.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QShowEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 #include "ui/controls/WindowTexts.h"
 #include "ui/resources/Pictures.h"
@@ -34,10 +37,9 @@ CSK2PropertySheetBase::CSK2PropertySheetBase(QWidget* parent)
     bar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar_->setMovement(QListView::Static);
     bar_->setIconSize(QSize(48, 48));
-    bar_->setFixedWidth(110);
     bar_->setSpacing(4);
     bar_->setWordWrap(true);
-    bar_->setGridSize(QSize(104, 84));
+    FitBarToTitles();
     layout->addWidget(bar_);
     layout->addWidget(pages_, 1);
     connect(bar_, &QListWidget::currentRowChanged, pages_, &QStackedWidget::setCurrentIndex);
@@ -54,6 +56,7 @@ void CSK2PropertySheetBase::AddPage(CSK2PropertyPage* page, const wchar_t* name,
     item->setTextAlignment(Qt::AlignHCenter);
     bar_->addItem(item);
     names_.push_back(name);
+    FitBarToTitles();
     if (bar_->currentRow() < 0) bar_->setCurrentRow(0);
 }
 
@@ -73,6 +76,19 @@ void CSK2PropertySheetBase::ApplyTexts() {
         bar_->item(i)->setText(Tr(names_[static_cast<size_t>(i)]));
         Page(i)->ApplyTexts();
     }
+    FitBarToTitles();
+}
+
+void CSK2PropertySheetBase::FitBarToTitles() {
+    // Titles wrap between words; the longest word ("Kuvankaappaukset") must fit a line uncut.
+    const QFontMetrics metrics(bar_->font());
+    int widestWord = 0;
+    for (int i = 0; i < bar_->count(); ++i)
+        for (const QString& word : bar_->item(i)->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
+    const int cell = std::max(kMinimumCellWidth, widestWord + 12);
+    bar_->setGridSize(QSize(cell, 84));
+    bar_->setFixedWidth(cell + 6);
 }
 
 void CSK2PropertySheetBase::FillFromSettings() {

@@ -41,6 +41,9 @@ public:
     void FillFromSettings();
 
 private:
+    static constexpr int kMinimumCellWidth = 104;
+    void FitBarToTitles();
+
     QListWidget* bar_;
     QStackedWidget* pages_;
     std::vector<const wchar_t*> names_;

@@ -140,7 +140,7 @@ bool CTeamPlayDlg::SaveResultsTo(const QString& path) {
         ShowMessage(this, MessageKind::Error, Q(error));
         return false;
     }
-    SetStatus(Tr(L"Tulokset tallennettu") + QStringLiteral(": ") + path);
+    SetStatus(L"Tulokset tallennettu", QStringLiteral(": ") + path);
     return true;
 }
 
@@ -149,7 +149,10 @@ void CTeamPlayDlg::ApplyTexts() {
     sheet_->ApplyTexts();
     gamesTree_->ApplyTexts();
     gamesTree_->InfoBox()->ApplyTexts();
-    if (engine_ && IsRunning()) RefreshStandings();
+    // The standings of a stopped team play stay on show until the next start: they change
+    // language with the rest of the window.
+    if (engine_ && (IsRunning() || standings_->RowCount() > 0)) RefreshStandings();
+    ShowStatus();
 }
 
 // ---- the view of the run ----
@@ -197,25 +200,32 @@ void CTeamPlayDlg::EnableRecount(bool enabled) { sheet_->StartPage()->EnableReco
 void CTeamPlayDlg::EnableSaveResults(bool enabled) { sheet_->StartPage()->EnableSaveResults(enabled); }
 
 void CTeamPlayDlg::OnResultsFileSaved(const std::filesystem::path& target) {
-    SetStatus(Tr(L"Tulokset tallennettu") + QStringLiteral(": ") + QString::fromStdString(target.string()));
+    SetStatus(L"Tulokset tallennettu", QStringLiteral(": ") + QString::fromStdString(target.string()));
 }
 
-void CTeamPlayDlg::OnResultsFileFailed(const std::wstring& text) { SetStatus(Q(text)); }
+void CTeamPlayDlg::OnResultsFileFailed(const std::wstring& text) { SetStatus(nullptr, Q(text)); }
 
 void CTeamPlayDlg::OnUploadStarted() {
-    SetStatus(Tr(L"Ladataan tuloksia palvelimelle") + QStringLiteral("..."));
+    SetStatus(L"Ladataan tuloksia palvelimelle", QStringLiteral("..."));
     emit UploadStarted();
 }
 
 void CTeamPlayDlg::OnUploadFinished(bool success, const std::wstring& errorText) {
     if (success)
-        SetStatus(Tr(L"Tulokset ladattu palvelimelle"));
+        SetStatus(L"Tulokset ladattu palvelimelle");
     else
-        SetStatus(Tr(L"Tulosten lataus palvelimelle epäonnistui") + QStringLiteral(": ") + Q(errorText));
+        SetStatus(L"Tulosten lataus palvelimelle epäonnistui", QStringLiteral(": ") + Q(errorText));
     emit UploadFinished(success);
 }
 
-void CTeamPlayDlg::SetStatus(const QString& text) {
+void CTeamPlayDlg::SetStatus(const wchar_t* finnish, const QString& rest) {
+    statusFinnish_ = finnish;
+    statusRest_ = rest;
+    ShowStatus();
+}
+
+void CTeamPlayDlg::ShowStatus() {
+    const QString text = (statusFinnish_ ? Tr(statusFinnish_) : QString()) + statusRest_;
     status_->setText(text);
     status_->setToolTip(text);
 }

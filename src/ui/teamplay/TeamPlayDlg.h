@@ -95,7 +95,10 @@ signals:
 
 private:
     void RefillGamesTree();
-    void SetStatus(const QString& text);
+    // The status line: a program text (through the translator at every language change) and what
+    // follows it as it is (a path, the server's error).
+    void SetStatus(const wchar_t* finnish, const QString& rest = {});
+    void ShowStatus();
 
     QTabWidget* tabs_;
     QSplitter* splitter_;
@@ -105,6 +108,8 @@ private:
     CScoreBoardListCtrl* scoreboard_;
     CTPAdvancedSettingsSheet* sheet_;
     QLabel* status_;
+    const wchar_t* statusFinnish_ = nullptr;
+    QString statusRest_;
     CAppSettings* settings_ = nullptr;
     CTeamPlay* engine_ = nullptr;
     CSK2LogMessageSync* parseEvents_ = nullptr;

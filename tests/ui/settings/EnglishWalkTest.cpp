@@ -162,9 +162,12 @@ protected:
         rules.SetSaveAdditionalInfo(true);
         rules.SetStyleSheetFile(FromUtf8(folder_.Write("tyyli.css", "body {}\n").string()));
         frame.TeamPlayPage()->SettingsSheet()->FillFromSettings();
-        frame.OnCommand(cmd::kTeamPlay);
+        // From the log's first game to its end, so that both games are counted into the lists.
+        const CCompetition* first = frame.Run().Games().Games().front()->competitions.Items().front();
+        ASSERT_TRUE(frame.TeamPlayPage()->StartTeamPlayFrom(0, first));
         ASSERT_TRUE(frame.TeamPlayPage()->IsRunning());
         frame.TeamPlayPage()->Recount();
+        ASSERT_EQ(frame.TeamPlayPage()->Standings()->RowCount(), 2);
     }
 
     // The lists filled from the log's games, a team and a player opened.
@@ -206,6 +209,35 @@ TEST_F(EnglishWalkTest, EveryWindowReadsEnglishWithTheEnglishTranslation) {
         return all;
     }();
     EXPECT_GT(english.size(), 200u);
+}
+
+// After the stop the standings stay on show until the next start; a language switch then reaches
+// their headers, their opened rows and the status line as it does while the team play runs.
+TEST_F(EnglishWalkTest, AStoppedTeamPlaysListsAndStatusFollowTheLanguage) {
+    CMainFrame& frame = Open(Evening());
+    StartTeamPlay(frame);
+    FillLists(frame);
+    CTeamPlayDlg* window = frame.TeamPlayPage();
+    ASSERT_GT(window->Standings()->RowCount(), 2);
+    ASSERT_TRUE(window->SaveResultsTo(QString::fromStdString((folder_.Path() / "tulokset.html").string())));
+    frame.OnCommand(cmd::kTeamPlay);
+    ASSERT_FALSE(window->IsRunning());
+    ASSERT_GT(window->Standings()->RowCount(), 2);
+    const Texts finnish = VisibleTexts(window);
+
+    frame.OnCommand(cmd::kLanguageFirst);
+    const Texts english = VisibleTexts(window);
+    auto isData = [&](const QString& text) {
+        return frame.Run().Lakes().Find(text.toStdWString()) || frame.Run().Fishes().Find(text.toStdWString());
+    };
+    const auto faults = Untranslated(finnish, english, isData);
+    EXPECT_TRUE(faults.empty()) << [&] {
+        std::string all;
+        for (const auto& fault : faults) all += fault + "\n";
+        return all;
+    }();
+    EXPECT_GT(window->Standings()->RowCount(), 2);
+    EXPECT_FALSE(window->StatusLine()->text().contains(QStringLiteral("Tulokset")));
 }
 
 TEST_F(EnglishWalkTest, DialogsAndMessagesReadEnglish) {
