@@ -45,6 +45,7 @@ protected:
     }
     void TearDown() override {
         frame_.reset();
+        qunsetenv("WINEPREFIX");
         SetMessageHandler(nullptr);
         SetTranslator(nullptr);
         RefreshUnitTexts();
@@ -53,10 +54,22 @@ protected:
     // The window over the log, with its first run finished.
     CMainFrame& Open(const std::string& logText) {
         log_ = folder_.Write("playlog.txt", logText);
+        return OpenWithSettings("<sk2logfile>" + log_.string() + "</sk2logfile>");
+    }
+    // The same, with settings that name no log: the program finds it in the game's folder of a
+    // Wine prefix, as on a first start.
+    CMainFrame& OpenFound(const std::string& logText) {
+        const std::filesystem::path prefix = folder_.Path() / "prefix";
+        std::filesystem::create_directories(prefix / "drive_c/ProgramData/Tervakko/Selmikko2/static");
+        log_ = folder_.Write("prefix/drive_c/ProgramData/Tervakko/Selmikko2/static/playlog.txt", logText);
+        qputenv("WINEPREFIX", QByteArray::fromStdString(prefix.string()));
+        return OpenWithSettings("<sk2logfile/>");
+    }
+    CMainFrame& OpenWithSettings(const std::string& logFileElement) {
         std::ifstream in(SourceTreePath("data/Norvalo.settings"));
         std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         const std::string empty = "<sk2logfile/>";
-        settings.replace(settings.find(empty), empty.size(), "<sk2logfile>" + log_.string() + "</sk2logfile>");
+        settings.replace(settings.find(empty), empty.size(), logFileElement);
         settingsFile_ = folder_.Write("Norvalo.settings", settings);
         frame_ = std::make_unique<CMainFrame>(channel_, settingsFile_);
         EXPECT_TRUE(frame_->Create());

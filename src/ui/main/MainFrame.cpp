@@ -26,6 +26,7 @@
 #include "log/model/LogRecords.h"
 #include "log/model/Units.h"
 #include "log/parse/LogMessageSync.h"
+#include "platform/PathText.h"
 #include "platform/TextCase.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/WindowTexts.h"
@@ -683,7 +684,10 @@ void CMainFrame::OnAppSettingsLoaded(bool) {
 
 void CMainFrame::OnAppSettingsSaved(bool) {
     const std::wstring& path = settings_.GetGameLogFile();
-    if (!path.empty() && !EqualsIgnoreCase(path, snapshot_.GetGameLogFile())) {
+    // The log found at start-up is not in the snapshot of the file as loaded; saving it must not
+    // read that same log again, which would drop a running team play and its standings.
+    const bool alreadyRead = EqualsIgnoreCase(path, PathToText(parser_.Run().LogPath()));
+    if (!path.empty() && !EqualsIgnoreCase(path, snapshot_.GetGameLogFile()) && !alreadyRead) {
         watcher_.Stop();
         // Whatever was tracked goes: the snapshot may no longer name it (a path cleared and saved).
         for (const auto& tracked : watcher_.GetPaths()) watcher_.RemoveFile(tracked);

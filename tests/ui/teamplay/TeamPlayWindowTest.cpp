@@ -198,6 +198,27 @@ TEST_F(TeamPlayWindowTest, StandingsGoToAChosenFileAsAPageOrASpreadsheetByItsExt
     EXPECT_EQ(kinds_.back(), MessageKind::Error);
 }
 
+// A first start finds the log in the game's folder; saving the settings then (which stores that
+// path) must not read the log again, which would end the evening's team play.
+TEST_F(TeamPlayWindowTest, SavingTheSettingsDuringATeamPlayOverAFoundLogKeepsTheTeamPlay) {
+    CMainFrame& frame = OpenFound(Evening());
+    SetRules();
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    const int rows = Window()->Standings()->RowCount();
+    ASSERT_GT(rows, 0);
+
+    frame.OnCommand(cmd::kSaveSettings);
+    QTest::qWait(300);
+    EXPECT_FALSE(frame.Run().IsRunning());
+    EXPECT_TRUE(Window()->IsRunning());
+    EXPECT_EQ(Window()->Standings()->RowCount(), rows);
+    EXPECT_EQ(frame.TeamPlay().Competitions().size(), 2u);
+    EXPECT_NE(ReadAll(settingsFile_).find("<sk2logfile>" + log_.string() + "</sk2logfile>"), std::string::npos);
+}
+
 // The organiser may be looking at the log while an upload fails: the team play pane of the status
 // bar says so until the next team play.
 TEST_F(TeamPlayWindowTest, AFailedUploadShowsInTheMainWindowsTeamPlayPane) {
