@@ -97,16 +97,14 @@ int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* cont
             text = MaskPassword(text, transfer->password);
             break;
         case CURLINFO_DATA_IN:
-        case CURLINFO_SSL_DATA_IN:
             text = std::to_string(size) + " bytes of data received";
             break;
         case CURLINFO_DATA_OUT:
-        case CURLINFO_SSL_DATA_OUT:
             // The file's bytes themselves stay out of the log.
             text = std::to_string(size) + " bytes of data sent";
             break;
         default:
-            return 0;
+            return 0;  // also the TLS records, which would only repeat the data lines in another size
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty()) return 0;
