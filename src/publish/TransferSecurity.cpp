@@ -163,6 +163,7 @@ void CTransferSecurity::Apply(CURL* curl) {
     if (CurlUsesOpenSsl() && curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback) == CURLE_OK) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, this);
     } else {
+        // Another TLS library: the best it offers is the file in place of the system's store.
         const std::string file = PathFromText(settings_.GetTrustedCertificateFile()).string();
         curl_easy_setopt(curl, CURLOPT_CAINFO, file.c_str());
     }
