@@ -9,7 +9,7 @@ packages=(
   libzip-dev zlib1g-dev libcurl4-openssl-dev
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev libqt6svg6 libx11-dev libx11-xcb-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev
   xvfb xauth xdotool x11-utils
-  python3-pyftpdlib libxml2-utils unzip
+  python3-pyftpdlib python3-openssl python3-paramiko openssh-client openssl libxml2-utils unzip
   chromium libreoffice-calc-nogui
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -24,31 +24,47 @@ constexpr const char* kCommand = "settings";
 constexpr CommandHelp kHelp = {
     "usage: norvalo-cli settings show [--json] [FILE]\n"
     "       norvalo-cli settings rewrite [FILE]\n"
-    "       norvalo-cli settings set-password [FILE]   (the password is read from standard input)\n",
+    "       norvalo-cli settings set-password [FILE]   (the password is read from standard input)\n"
+    "       norvalo-cli settings set-security tls-when-offered|tls-required|plain [FILE]\n"
+    "       norvalo-cli settings set-trusted-certificate PEMFILE|\"\" [FILE]\n",
     "  --json     show: print the settings as one JSON document\n"
+    "  set-security  how FTP uploads protect the password: TLS when the server offers it (the\n"
+    "             default), TLS required (a server without it is an error), or plain FTP (the\n"
+    "             password crosses the network readable). A host written sftp://host always uses\n"
+    "             SFTP, whose server key must be in ~/.ssh/known_hosts.\n"
+    "  set-trusted-certificate  a PEM file of certificates trusted beside the system's own (a\n"
+    "             club's self-signed server); \"\" for none\n"
     "  --help     print this help\n"
     "  FILE       the settings file; without it the program's own (beside the program in a portable\n"
     "             install, otherwise ~/.config/norvalo/Norvalo.settings)\n",
     "  norvalo-cli settings show league.settings\n"
-    "  printf '%s\\n' \"$FTP_PASSWORD\" | norvalo-cli settings set-password league.settings\n",
+    "  printf '%s\\n' \"$FTP_PASSWORD\" | norvalo-cli settings set-password league.settings\n"
+    "  norvalo-cli settings set-security tls-required league.settings\n",
 };
 
 struct Arguments {
     std::string action;
     bool json = false;
+    std::optional<std::string> value;  // the value of a set- action
     std::filesystem::path file;
 };
+
+bool TakesValue(const std::string& action) {
+    return action == "set-security" || action == "set-trusted-certificate";
+}
 
 // The arguments, or the exit code of bad usage after saying why.
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {
     const auto read = ReadArguments(args);
     if (read.empty()) {
-        UsageError(kCommand, "which action: show, rewrite or set-password?", kHelp, err);
+        UsageError(kCommand, "which action: show, rewrite, set-password, set-security or set-trusted-certificate?",
+                   kHelp, err);
         return std::nullopt;
     }
     Arguments parsed;
     parsed.action = read.front().text;
-    if (parsed.action != "show" && parsed.action != "rewrite" && parsed.action != "set-password") {
+    if (parsed.action != "show" && parsed.action != "rewrite" && parsed.action != "set-password" &&
+        !TakesValue(parsed.action)) {
         UsageError(kCommand, "unknown action '" + parsed.action + "'", kHelp, err);
         return std::nullopt;
     }
@@ -59,12 +75,23 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
         } else if (arg.isOption) {
             UsageError(kCommand, "unknown option '" + arg.text + "' for " + parsed.action, kHelp, err);
             return std::nullopt;
+        } else if (TakesValue(parsed.action) && !parsed.value) {
+            parsed.value = arg.text;
         } else if (!parsed.file.empty()) {
             UsageError(kCommand, "unexpected argument '" + arg.text + "'", kHelp, err);
             return std::nullopt;
         } else {
             parsed.file = arg.text;
         }
+    }
+    if (TakesValue(parsed.action) && !parsed.value) {
+        UsageError(kCommand, parsed.action + " needs a value", kHelp, err);
+        return std::nullopt;
+    }
+    if (parsed.action == "set-security" && !FtpSecurityFromName(*parsed.value)) {
+        UsageError(kCommand, "unknown choice '" + *parsed.value + "': tls-when-offered, tls-required or plain",
+                   kHelp, err);
+        return std::nullopt;
     }
     if (!CheckNotStandardStream(kCommand, parsed.file, "settings file", err)) return std::nullopt;
     return parsed;
@@ -144,6 +171,9 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, s
         }
         settings.GetTeamPlaySettings().GetServer().SetPassword(*password);
     }
+    CServerSettings& server = settings.GetTeamPlaySettings().GetServer();
+    if (parsed->action == "set-security") server.SetSecurity(*FtpSecurityFromName(*parsed->value));
+    if (parsed->action == "set-trusted-certificate") server.SetTrustedCertificateFile(FromUtf8(*parsed->value));
     return Save(settings, lakes, fishes, err) ? 0 : 1;
 }
 

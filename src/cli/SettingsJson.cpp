@@ -1,6 +1,7 @@
 #include "cli/SettingsJson.h"
 
 #include <sstream>
+#include <string_view>
 
 #include "platform/CodePage.h"
 #include "platform/PathText.h"
@@ -37,6 +38,25 @@ Json ScreenShotToJson(const CScreenShot& screenShot) {
     return json;
 }
 
+}  // namespace
+
+const char* FtpSecurityName(FtpSecurity security) {
+    switch (security) {
+        case FtpSecurity::TlsRequired: return "tls-required";
+        case FtpSecurity::Plain: return "plain";
+        case FtpSecurity::TlsWhenOffered: break;
+    }
+    return "tls-when-offered";
+}
+
+std::optional<FtpSecurity> FtpSecurityFromName(std::string_view name) {
+    for (const FtpSecurity security : {FtpSecurity::TlsWhenOffered, FtpSecurity::TlsRequired, FtpSecurity::Plain})
+        if (name == FtpSecurityName(security)) return security;
+    return std::nullopt;
+}
+
+namespace {
+
 Json ServerToJson(const CServerSettings& server) {
     return Json{{"host", U8(server.GetHost())},
                 {"port", server.GetPort()},
@@ -46,6 +66,8 @@ Json ServerToJson(const CServerSettings& server) {
                 {"filename", U8(server.GetFileName())},
                 {"debugmode", server.GetDebugMode()},
                 {"timeout", server.GetTimeout()},
+                {"security", FtpSecurityName(server.GetSecurity())},
+                {"trustedcertificate", U8(server.GetTrustedCertificateFile())},
                 {"url", U8(server.GetURL())}};
 }
 

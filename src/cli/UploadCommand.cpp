@@ -20,14 +20,17 @@ constexpr CommandHelp kUploadHelp = {
     "  --settings FILE  the settings file whose <teamplay><uploadtoserver> names the FTP server\n"
     "                   (without it the program's own settings file)\n"
     "  --help           print this help\n"
-    "  The file goes to the server folder under the file name the settings give; it is kept here.\n",
+    "  The file goes to the server folder under the file name the settings give; it is kept here.\n"
+    "  FTP asks the server for TLS as <security> says (see settings set-security); a host written\n"
+    "  sftp://host uploads by SFTP, once the server's key is in ~/.ssh/known_hosts.\n",
     "  norvalo-cli upload --settings league.settings results.html\n",
 };
 constexpr CommandHelp kTestHelp = {
     "usage: norvalo-cli ftp-test [--settings FILE]\n",
     "  --settings FILE  the settings file whose <teamplay><uploadtoserver> names the FTP server\n"
     "                   (without it the program's own settings file)\n"
-    "  --help           print this help\n",
+    "  --help           print this help\n"
+    "  Prints what protected the password: FTP over TLS, SFTP, or plain FTP (sent unencrypted).\n",
     "  norvalo-cli ftp-test --settings league.settings\n",
 };
 

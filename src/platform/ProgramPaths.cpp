@@ -1,5 +1,6 @@
 #include "platform/ProgramPaths.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +55,16 @@ std::filesystem::path UserConfigFolder() {
 
 bool IsWritableFolder(const std::filesystem::path& folder) {
     return !folder.empty() && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+std::filesystem::path UserKnownHostsFile() {
+    std::filesystem::path home;
+    if (const char* variable = std::getenv("HOME"); variable && *variable) {
+        home = variable;
+    } else if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir && *entry->pw_dir) {
+        home = entry->pw_dir;
+    }
+    return home.empty() ? home : home / ".ssh" / "known_hosts";
 }
 
 std::filesystem::path UserStateFolder() {

@@ -22,6 +22,10 @@ std::filesystem::path ShippedFilesFolder();
 // $XDG_CONFIG_HOME/norvalo, by default ~/.config/norvalo. Not created here.
 std::filesystem::path UserConfigFolder();
 
+// The user's OpenSSH known hosts file, ~/.ssh/known_hosts ($HOME first, then the password
+// database); empty when no home folder can be told. Not created here.
+std::filesystem::path UserKnownHostsFile();
+
 // $XDG_STATE_HOME/norvalo, by default ~/.local/state/norvalo. Not created here.
 std::filesystem::path UserStateFolder();
 

@@ -8,10 +8,12 @@
 #include "base/Translator.h"
 #include "platform/CodePage.h"
 #include "platform/PathText.h"
+#include "platform/ProgramPaths.h"
 #include "platform/TempFile.h"
 #include "platform/TextCase.h"
 #include "platform/WideFormat.h"
 #include "publish/FtpLibrary.h"
+#include "publish/TransferSecurity.h"
 
 namespace norvalo {
 
@@ -36,7 +38,20 @@ struct TransferContext {
     CFtpUpload* uploader = nullptr;  // null for the connection test
     std::FILE* file = nullptr;
     std::string password;
+    CTransferSecurity* security = nullptr;
+    bool debug = false;  // libcurl's messages go to the application log
 };
+
+// Each line of a header message: the commands and replies of the control connection.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit visit) {
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        visit(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
 
 bool AsciiStartsWithIgnoreCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -62,8 +77,16 @@ std::string MaskPassLine(std::string_view line) {
     return std::string(line.substr(0, start + 4)) + " ****" + std::string(line.substr(end));
 }
 
+// Watches the control connection for the TLS upgrade on every transfer; writes libcurl's
+// messages to the application log only in debug mode.
 int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* context) {
     const auto* transfer = static_cast<const TransferContext*>(context);
+    const std::string_view header(data, ::strnlen(data, size));
+    if (type == CURLINFO_HEADER_OUT)
+        ForEachLine(header, [transfer](std::string_view line) { transfer->security->OnCommandSent(line); });
+    if (type == CURLINFO_HEADER_IN)
+        ForEachLine(header, [transfer](std::string_view line) { transfer->security->OnReplyRead(line); });
+    if (!transfer->debug) return 0;
     std::string text;
     switch (type) {
         case CURLINFO_TEXT:
@@ -74,16 +97,14 @@ int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* cont
             text = MaskPassword(text, transfer->password);
             break;
         case CURLINFO_DATA_IN:
-        case CURLINFO_SSL_DATA_IN:
             text = std::to_string(size) + " bytes of data received";
             break;
         case CURLINFO_DATA_OUT:
-        case CURLINFO_SSL_DATA_OUT:
             // The file's bytes themselves stay out of the log.
             text = std::to_string(size) + " bytes of data sent";
             break;
         default:
-            return 0;
+            return 0;  // also the TLS records, which would only repeat the data lines in another size
     }
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty()) return 0;
@@ -121,7 +142,7 @@ void SetCommonOptions(CURL* curl, const CServerSettings& settings, const std::st
                       TransferContext& context) {
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(settings.GetPort()));
+    curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(settings.GetTransferPort()));
     // Credentials go as options, never in the URL; without a user name libcurl logs in anonymously.
     if (!settings.GetUser().empty()) {
         const std::string user = ToUtf8(settings.GetUser());
@@ -133,11 +154,50 @@ void SetCommonOptions(CURL* curl, const CServerSettings& settings, const std::st
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, 1L);
     // Worker threads: time-outs without signals.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    if (settings.GetDebugMode()) {
-        curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-        curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, DebugCallback);
-        curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &context);
+    context.security->Apply(curl);
+    // Always: the callback sees whether the server took the connection to TLS.
+    context.debug = settings.GetDebugMode();
+    curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, DebugCallback);
+    curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &context);
+}
+
+// After a successful FTP transfer that asked for TLS when offered: say in the log when the server
+// did not offer it.
+void LogPlainFallback(const CServerSettings& settings, const CTransferSecurity& security) {
+    if (settings.IsSftp() || settings.GetSecurity() != FtpSecurity::TlsWhenOffered) return;
+    if (security.Used() != UsedProtection::PlainFtp) return;
+    CAppLog::GetInstance().PrintWarning(L"%s The server did not offer TLS: the password was sent unencrypted\r\n",
+                                        kTagText);
+}
+
+void LogFailureDetail(const CTransferSecurity& security, int code) {
+    const std::wstring detail = security.FailureLogDetail(code);
+    if (!detail.empty()) CAppLog::GetInstance().PrintError(L"%s %s\r\n", kTagText, detail);
+}
+
+// SFTP paths start at the root of the server's file system; "~" makes the folder relative to the
+// login folder, as an FTP path is.
+void MakeSftpPathRelativeToHome(std::string& url, size_t pathStart) {
+    if (url.compare(pathStart, 3, "/~/") != 0) url.insert(pathStart + 1, "~/");
+}
+
+// The post-transfer command that removes the test file: FTP's in the folder the transfer went to,
+// SFTP's with the path from the login folder (quoted, for the blanks a folder may hold; an SFTP
+// server resolves a relative path against the login folder).
+std::string DeleteTestFileCommand(const CServerSettings& target, const std::string& name) {
+    if (!target.IsSftp()) return "DELE " + name;
+    std::string path = ToUtf8(target.GetServerFolder());
+    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    if (path.starts_with("~/")) path.erase(0, 2);
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += name;
+    std::string quoted;
+    for (char c : path) {
+        if (c == '"' || c == '\\') quoted += '\\';
+        quoted += c;
     }
+    return "rm \"" + quoted + "\"";
 }
 
 }  // namespace
@@ -161,6 +221,7 @@ std::string TransferUrl(const CServerSettings& settings) {
             out += kHex[c & 15];
         }
     }
+    if (settings.IsSftp()) MakeSftpPathRelativeToHome(out, pathStart);
     return out;
 }
 
@@ -377,15 +438,21 @@ int CFtpUpload::Transfer(const Job& job) {
     int result = kNotAttempted;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(job.localPath, error);
-    TransferContext context{this, nullptr, ToUtf8(settings.GetPassword())};
-    if (!error) {
+    CTransferSecurity security(settings, UserKnownHostsFile());
+    TransferContext context{this, nullptr, ToUtf8(settings.GetPassword()), &security};
+    std::wstring certificateProblem;
+    std::wstring certificateLog;
+    if (!error && !security.CheckTrustedCertificate(certificateProblem, certificateLog)) {
+        SetErrorText(Failure(certificateProblem));
+        log.PrintError(L"%s %s\r\n", kTagText, certificateLog);
+    } else if (!error) {
         context.file = std::fopen(job.localPath.c_str(), "rb");
         if (!context.file) error = std::error_code(errno, std::generic_category());
     }
     if (error) {
         SetErrorText(Failure(SystemText(error)));
         log.Print(L"%s Failed to determine local filesize. %s\r\n", kTagText, SystemText(error));
-    } else {
+    } else if (context.file) {
         const std::string url = TransferUrl(settings);
         SetCommonOptions(curl, settings, url, settings.GetTimeout(), context);
         curl_easy_setopt(curl, CURLOPT_READDATA, &context);
@@ -403,10 +470,12 @@ int CFtpUpload::Transfer(const Job& job) {
                 SetErrorText(Failure(TranslateText(L"Lataus peruutettu")));
             else
                 SetErrorText(FormatWide(L"%s. %s: %d. %s", UploadFailed(), TranslateText(L"Virhe"), result,
-                                        CurlText(result)));
+                                        security.FailureReason(result)));
             log.PrintError(L"%s Error %d uploading file. %s\r\n", kTagText, result, CurlText(result));
+            LogFailureDetail(security, result);
         } else {
             log.Print(L"%s File successfully uploaded\r\n", kTagText);
+            LogPlainFallback(settings, security);
         }
         std::fclose(context.file);
         context.file = nullptr;
@@ -436,7 +505,10 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
 
     std::error_code error;
     CTempFileGuard testFile(CreatePrivateTempFile("TMP", "", "Norvalo testfile", error));
-    TransferContext context{nullptr, nullptr, ToUtf8(settings.GetPassword())};
+    CServerSettings target;
+    target.CopyFrom(settings);
+    CTransferSecurity security(target, UserKnownHostsFile());
+    TransferContext context{nullptr, nullptr, ToUtf8(settings.GetPassword()), &security};
     if (!error) {
         context.file = std::fopen(testFile.Path().c_str(), "rb");
         if (!context.file) error = std::error_code(errno, std::generic_category());
@@ -456,8 +528,15 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
         return false;
     }
 
-    CServerSettings target;
-    target.CopyFrom(settings);
+    if (std::wstring problem, logText; !security.CheckTrustedCertificate(problem, logText)) {
+        std::fclose(context.file);
+        curl_easy_cleanup(curl);
+        CAppLog::GetInstance().PrintError(L"%s %s\r\n", kTagText, logText);
+        reporter.ShowError(
+            FormatWide(L"%s!!!\n%s", TranslateText(L"Yhteyden muodostaminen palvelimeen epäonnistui"), problem));
+        return false;
+    }
+
     const std::wstring name = PathToText(testFile.Path().filename());
     target.SetFileName(name);
     const std::string url = TransferUrl(target);
@@ -466,7 +545,7 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, PlainRead);
     curl_easy_setopt(curl, CURLOPT_READDATA, &context);
     // The server deletes the test file as soon as it has it.
-    const std::string deleteCommand = "DELE " + ToUtf8(name);
+    const std::string deleteCommand = DeleteTestFileCommand(target, ToUtf8(name));
     curl_slist* commands = curl_slist_append(nullptr, deleteCommand.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
 
@@ -477,11 +556,21 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
     testFile.Remove();
 
     if (result != CURLE_OK) {
+        LogFailureDetail(security, result);
         reporter.ShowError(FormatWide(L"%s!!!\n%s", TranslateText(L"Yhteyden muodostaminen palvelimeen epäonnistui"),
-                                      CurlText(result)));
+                                      security.FailureReason(result)));
         return false;
     }
-    reporter.ShowInformation(TranslateText(L"Yhteys palvelimeen muodostettu"));
+    // Which protection carried the password: a plain connection is a warning, not good news.
+    const UsedProtection used = security.Used();
+    const std::wstring text =
+        FormatWide(L"%s\n%s", TranslateText(L"Yhteys palvelimeen muodostettu"), UsedProtectionText(used));
+    if (used == UsedProtection::PlainFtp) {
+        LogPlainFallback(target, security);
+        reporter.ShowWarning(text);
+    } else {
+        reporter.ShowInformation(text);
+    }
     return true;
 }
 

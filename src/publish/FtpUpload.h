@@ -5,7 +5,8 @@
 // page's connection test.
 //
 // The password goes to libcurl as an option, never inside a URL, and never reaches the
-// application log: in debug mode the client's "PASS" command is written as "PASS ****". Temporary
+// application log: in debug mode the client's "PASS" command is written as "PASS ****". FTP asks
+// the server for TLS as the settings choose, SFTP checks the host key (TransferSecurity.h). Temporary
 // files (the test file; the copies the team play hands over) have unpredictable names and
 // permissions 0600, and none is left behind, whatever the outcome of the transfer.
 #include <atomic>
@@ -129,11 +130,14 @@ public:
     virtual ~IFtpTestReporter() = default;
     virtual void ShowError(const std::wstring& text) = 0;
     virtual void ShowInformation(const std::wstring& text) = 0;
+    // A connection that worked but sent the password unencrypted.
+    virtual void ShowWarning(const std::wstring& text) { ShowInformation(text); }
 };
 
 // The connection test: uploads a small temporary file under its own name into the
-// server folder, which the server deletes right after ("DELE"), and reports the outcome. The
-// time-out is the settings' one, at most 20 seconds. True when the connection worked.
+// server folder, which the server deletes right after ("DELE", over SFTP "rm"), and reports the
+// outcome with the protection the connection used ("FTP over TLS", "SFTP", or plain FTP as a
+// warning). The time-out is the settings' one, at most 20 seconds. True when the connection worked.
 bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter);
 
 // --- helpers, shared with the tests ----------------------------------------------------------

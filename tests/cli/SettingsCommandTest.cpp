@@ -180,6 +180,42 @@ TEST_F(SettingsCommandTest, WithoutFileTheProgramsOwnSettingsAreUsed) {
 
 // An installed program: the settings file lives in the user's configuration folder and is made
 // from the shipped template on first use.
+TEST_F(SettingsCommandTest, SetSecurityAndTheTrustedCertificateAreStoredAndShown) {
+    const auto file = folder_.Write("liiga.settings", kHandEdited);
+    const auto shownBefore = nlohmann::json::parse(RunSettings({"show", "--json", file.string()}).out);
+    EXPECT_EQ(shownBefore["teamplay"]["server"]["security"], "tls-when-offered") << "a file without the key";
+    EXPECT_EQ(shownBefore["teamplay"]["server"]["trustedcertificate"], "");
+
+    struct Case {
+        std::string choice;
+        std::string stored;
+    };
+    for (const Case& c : {Case{"plain", "2"}, Case{"tls-required", "1"}, Case{"tls-when-offered", "0"}}) {
+        SCOPED_TRACE(c.choice);
+        const auto set = RunSettings({"set-security", c.choice, file.string()});
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_NE(ReadFile(file).find("<security>" + c.stored + "</security>"), std::string::npos);
+        EXPECT_EQ(nlohmann::json::parse(RunSettings({"show", "--json", file.string()}).out)["teamplay"]["server"]
+                                       ["security"],
+                  c.choice);
+    }
+    EXPECT_EQ(RunSettings({"set-trusted-certificate", "/etc/seura ry.pem", file.string()}).status, 0);
+    EXPECT_NE(ReadFile(file).find("<trustedcertificate>/etc/seura ry.pem</trustedcertificate>"), std::string::npos);
+    EXPECT_NE(RunSettings({"show", file.string()}).out.find("    trustedcertificate: /etc/seura ry.pem\n"),
+              std::string::npos);
+    EXPECT_EQ(RunSettings({"set-trusted-certificate", "", file.string()}).status, 0);
+    EXPECT_NE(ReadFile(file).find("<trustedcertificate/>"), std::string::npos);
+
+    const std::string before = ReadFile(file);
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"set-security", "tls", file.string()}, {"set-security"}, {"set-trusted-certificate"}}) {
+        const auto bad = RunSettings(args);
+        EXPECT_EQ(bad.status, 2) << args.size();
+        EXPECT_NE(bad.err.find("usage: norvalo-cli settings"), std::string::npos);
+    }
+    EXPECT_EQ(ReadFile(file), before) << "bad usage leaves the file as it was";
+}
+
 TEST(SettingsLocationTest, InstalledProgramSeedsTheUsersFileFromTheTemplate) {
     TempFolder program, config, shipped;
     OverrideProgramFolder(program.Path());

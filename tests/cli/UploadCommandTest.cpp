@@ -16,6 +16,7 @@
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "support/TempFolder.h"
+#include "support/TlsCertificate.h"
 
 namespace norvalo {
 namespace {
@@ -55,14 +56,16 @@ protected:
 
     // A settings file whose team play uploads to `server`, with the password stored as the
     // program stores it.
+    // `extra` goes inside `uploadtoserver` as it is.
     std::filesystem::path SettingsFor(const FtpServer& server, const std::string& name = "ftp.settings",
-                                      const std::string& language = "", const std::string& password = "") {
+                                      const std::string& language = "", const std::string& password = "",
+                                      const std::string& extra = "") {
         const auto file = folder_.Write(
             name, "<norvalo>\n"
                   "  <userinterface><language>" + language + "</language></userinterface>\n"
                   "  <teamplay><uploadtoserver><host>127.0.0.1</host><port>" + std::to_string(server.Port()) +
                   "</port><serverdir>/tulokset</serverdir><filename>tp.html</filename><user>" + server.User() +
-                  "</user><timeout>3</timeout></uploadtoserver></teamplay>\n"
+                  "</user><timeout>3</timeout>" + extra + "</uploadtoserver></teamplay>\n"
                   "  <lakes><lake>Iso lampi</lake></lakes>\n"
                   "  <fishes><fish>ahven</fish></fishes>\n"
                   "</norvalo>\n");
@@ -122,16 +125,56 @@ TEST_F(UploadCommandTest, MessagesFollowTheLanguageOfTheSettings) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "File uploaded to the server: ftp://127.0.0.1/tulokset/tp.html\n");
     const auto test = RunCommand("ftp-test", {"--settings", settings.string()});
-    EXPECT_EQ(test.out, "Connected to the server\n");
+    EXPECT_EQ(test.out, "Connected to the server\nplain FTP — the password was sent unencrypted\n");
 }
 
 TEST_F(UploadCommandTest, FtpTestReportsASuccessAndLeavesNothingBehind) {
     FtpServer server;
     const auto result = RunCommand("ftp-test", {"--settings", SettingsFor(server).string()});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Yhteys palvelimeen muodostettu\n");
+    EXPECT_EQ(result.out, "Yhteys palvelimeen muodostettu\nSalaamaton FTP — salasana lähetettiin salaamattomana\n");
     EXPECT_EQ(result.err, "");
     EXPECT_THAT(server.Files(), IsEmpty());
+}
+
+// The same command against a server with TLS, one without it, and one without it when TLS is
+// required: the output says what protected the password.
+TEST_F(UploadCommandTest, FtpTestSaysWhatProtectedThePassword) {
+    const test::TlsCertificate certificate;
+    FtpServer::Options options;
+    options.tlsCertificate = certificate.Certificate();
+    options.tlsKey = certificate.Key();
+    const FtpServer tlsServer(options);
+    const FtpServer plainServer;
+    const std::string trusted = "<trustedcertificate>" + certificate.Certificate().string() + "</trustedcertificate>";
+    struct Case {
+        const FtpServer& server;
+        std::string extra;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {tlsServer, trusted, 0, "Yhteys palvelimeen muodostettu\nSalattu yhteys: FTP over TLS\n", ""},
+        {tlsServer, trusted + "<security>1</security>", 0,
+         "Yhteys palvelimeen muodostettu\nSalattu yhteys: FTP over TLS\n", ""},
+        {plainServer, "", 0, "Yhteys palvelimeen muodostettu\nSalaamaton FTP — salasana lähetettiin salaamattomana\n",
+         ""},
+        {plainServer, "<security>1</security>", 1, "",
+         "norvalo-cli ftp-test: Yhteyden muodostaminen palvelimeen epäonnistui!!!\nPalvelin ei tarjoa salattua "
+         "yhteyttä (TLS), jota asetukset vaativat\n"},
+        {tlsServer, "", 1, "",
+         "norvalo-cli ftp-test: Yhteyden muodostaminen palvelimeen epäonnistui!!!\nPalvelimen varmenne ei kelpaa: "
+         "SSL certificate problem: self-signed certificate\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        const auto settings = SettingsFor(c.server, "ftp.settings", "", "", c.extra);
+        const auto result = RunCommand("ftp-test", {"--settings", settings.string()});
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
 }
 
 TEST_F(UploadCommandTest, FtpTestReportsAServerThatIsNotThere) {

@@ -143,11 +143,13 @@ TEST_F(FtpUploadTest, UploadsIntoAFolderThatDoesNotExistYetAndDeletesTheCopy) {
     EXPECT_FALSE(std::filesystem::exists(copy)) << "the handed-over copy is deleted after the transfer";
 
     const auto entries = log_.Entries();
-    ASSERT_EQ(entries.size(), 3u) << Entries(log_);
+    ASSERT_EQ(entries.size(), 4u) << Entries(log_);
     EXPECT_EQ(entries[0], L" [FTP]  Uploading local file " + FromUtf8(copy.string()) +
                               L" to remote server ftp://127.0.0.1/tulokset/kevät 2011/tiimipeli.html.");
     EXPECT_EQ(entries[1], L" [FTP]  Performing upload");
     EXPECT_EQ(entries[2], L" [FTP]  File successfully uploaded");
+    // The test server has no TLS: by default the upload goes on in plain FTP and says so.
+    EXPECT_EQ(entries[3], L"WARNING:  [FTP]  The server did not offer TLS: the password was sent unencrypted");
 }
 
 TEST_F(FtpUploadTest, AFileTheCallerKeepsIsNotDeleted) {
@@ -481,7 +483,8 @@ TEST_F(FtpUploadTest, TheConnectionTestLeavesNoFileOnTheServerNorHere) {
     CServerSettings settings = server.Settings(L"/testi/kansio", L"tp.html");
     RecordingReporter reporter;
     EXPECT_TRUE(TestConnection(settings, reporter));
-    EXPECT_THAT(reporter.shown, ElementsAre("info: Yhteys palvelimeen muodostettu"));
+    EXPECT_THAT(reporter.shown, ElementsAre("info: Yhteys palvelimeen muodostettu\nSalaamaton FTP — salasana "
+                                            "lähetettiin salaamattomana"));
     EXPECT_THAT(server.Files(), IsEmpty()) << "deleted by the server after the transfer";
     EXPECT_TRUE(std::filesystem::is_directory(server.Home() / "testi" / "kansio"));
     EXPECT_THAT(server.Log(), HasSubstr("DELE "));

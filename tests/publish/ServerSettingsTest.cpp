@@ -101,6 +101,9 @@ TEST(ServerSettingsTest, Url) {
         {L"ftp.example.fi", L"\\a\\", L"b.html", L"ftp://ftp.example.fi/\\a\\/b.html"},
         {L"ftpserver.fi", L"", L"tp.html", L"ftp://ftpserver.fi/tp.html"},
         {L"", L"", L"", L"ftp://"},
+        {L"sftp://ssh.example.fi", L"/results", L"tp.html", L"sftp://ssh.example.fi/results/tp.html"},
+        {L"SFTP://ssh.example.fi/", L"", L"tp.html", L"SFTP://ssh.example.fi/tp.html"},
+        {L"sftpserver.fi", L"", L"tp.html", L"ftp://sftpserver.fi/tp.html"},
     };
     for (const auto& c : cases) {
         CServerSettings settings;
@@ -138,13 +141,18 @@ TEST(ServerSettingsTest, SaveWritesTheKeysInOrderWithTheirComments) {
         "    <debugmode>true</debugmode>\r\n"
         "    <!-- FTP connection timeout -->\r\n"
         "    <timeout>10</timeout>\r\n"
+        "    <!-- Connection security: 0 = TLS when the server offers it, 1 = TLS required, 2 = plain FTP (the "
+        "password is sent unencrypted) -->\r\n"
+        "    <security>0</security>\r\n"
+        "    <!-- Certificate file (PEM) trusted beside the system's certificates -->\r\n"
+        "    <trustedcertificate/>\r\n"
         "</uploadtoserver>\r\n";
     EXPECT_EQ(Saved(settings), expected);
 
     settings.SetPassPhrase(L"Ahven77");
     const std::string withPhrase = Saved(settings);
     const std::string tail =
-        "    <timeout>10</timeout>\r\n"
+        "    <trustedcertificate/>\r\n"
         "    <!-- Pass phrase of the stored password -->\r\n"
         "    <passphrase>Ahven77</passphrase>\r\n"
         "</uploadtoserver>\r\n";
@@ -164,6 +172,8 @@ TEST(ServerSettingsTest, EverySettingSurvivesSaveAndLoad) {
         settings.SetDebugMode(true);
         settings.SetTimeout(30);
         settings.SetPassPhrase(phrase);
+        settings.SetSecurity(FtpSecurity::TlsRequired);
+        settings.SetTrustedCertificateFile(L"/home/kalle/seura ry/palvelin.pem");
 
         XMLDocument document;
         auto* element = settingsxml::AddElement(&document, "uploadtoserver");
@@ -173,6 +183,8 @@ TEST(ServerSettingsTest, EverySettingSurvivesSaveAndLoad) {
         EXPECT_TRUE(loaded.IsEqual(settings));
         EXPECT_EQ(loaded.GetPassword(), L"Salainen1");
         EXPECT_EQ(loaded.GetPassPhrase(), phrase);
+        EXPECT_EQ(loaded.GetSecurity(), FtpSecurity::TlsRequired);
+        EXPECT_EQ(loaded.GetTrustedCertificateFile(), L"/home/kalle/seura ry/palvelin.pem");
         EXPECT_FALSE(loaded.IsChanged());
     }
 }
@@ -248,6 +260,8 @@ TEST(ServerSettingsTest, CopyIsExactAndEqualityFindsEveryDifference) {
     original.SetDebugMode(true);
     original.SetTimeout(9);
     original.SetPassPhrase(L"Ahven77");
+    original.SetSecurity(FtpSecurity::Plain);
+    original.SetTrustedCertificateFile(L"/etc/seura.pem");
 
     CServerSettings copy;
     copy.SetHost(L"ftp.example.fi");
@@ -267,6 +281,8 @@ TEST(ServerSettingsTest, CopyIsExactAndEqualityFindsEveryDifference) {
         [](CServerSettings& s) { s.SetDebugMode(false); },
         [](CServerSettings& s) { s.SetTimeout(8); },
         [](CServerSettings& s) { s.SetPassPhrase(L"Hauki"); },
+        [](CServerSettings& s) { s.SetSecurity(FtpSecurity::TlsRequired); },
+        [](CServerSettings& s) { s.SetTrustedCertificateFile(L"/etc/Seura.pem"); },
     };
     for (size_t i = 0; i < changes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -286,6 +302,54 @@ TEST(ServerSettingsTest, ResetMarksOnlyWhenSomethingChanges) {
     settings.Reset();
     EXPECT_TRUE(settings.IsChanged());
     EXPECT_EQ(settings.GetPort(), 21u);
+}
+
+// Older files have no `security`: they ask for TLS when the server offers it. A number the program
+// does not know never weakens the connection.
+TEST(ServerSettingsTest, SecurityReadsKnownChoicesAndFallsBackToTlsWhenOffered) {
+    struct Case {
+        std::string body;
+        FtpSecurity security;
+    };
+    const Case cases[] = {
+        {"", FtpSecurity::TlsWhenOffered},
+        {"<security>0</security>", FtpSecurity::TlsWhenOffered},
+        {"<security>1</security>", FtpSecurity::TlsRequired},
+        {"<security>2</security>", FtpSecurity::Plain},
+        {"<security>3</security>", FtpSecurity::TlsWhenOffered},
+        {"<security>-1</security>", FtpSecurity::TlsWhenOffered},
+        {"<security>plain</security>", FtpSecurity::TlsWhenOffered},
+        {"<security/>", FtpSecurity::TlsWhenOffered},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto settings = Loaded(c.body);
+        EXPECT_EQ(settings.GetSecurity(), c.security);
+        EXPECT_FALSE(settings.IsChanged());
+    }
+    EXPECT_EQ(Loaded("<trustedcertificate>/etc/seura.pem</trustedcertificate>").GetTrustedCertificateFile(),
+              L"/etc/seura.pem");
+}
+
+TEST(ServerSettingsTest, AnSftpHostLeftAtFtpsPortGoesToSshsPort) {
+    struct Case {
+        std::wstring host;
+        unsigned port;
+        bool sftp;
+        unsigned transferPort;
+    };
+    const Case cases[] = {
+        {L"ftp.example.fi", 21, false, 21},   {L"ftp.example.fi", 2121, false, 2121},
+        {L"sftp://ssh.example.fi", 21, true, 22}, {L"Sftp://ssh.example.fi", 2222, true, 2222},
+        {L"sftp.example.fi", 21, false, 21},
+    };
+    for (const auto& c : cases) {
+        CServerSettings settings;
+        settings.SetHost(c.host);
+        settings.SetPort(c.port);
+        EXPECT_EQ(settings.IsSftp(), c.sftp);
+        EXPECT_EQ(settings.GetTransferPort(), c.transferPort);
+    }
 }
 
 }  // namespace

@@ -2,14 +2,16 @@
 """An FTP server for Norvalo's tests, on 127.0.0.1 and a free port that it prints first.
 
 --mode ftp (default): pyftpdlib with one user and a home folder; --read-limit throttles what
-clients upload (bytes per second). --mode silent: accepts connections and never says a word
-(for time-outs). Runs until it is terminated.
+clients upload (bytes per second); --tls-cert and --tls-key make it offer FTP over TLS ("AUTH
+TLS"), without them it refuses that command. --mode silent: accepts connections and never says a
+word (for time-outs). --mode record: passes connections on to --target-port and appends every byte
+of both directions to --record (what anyone on the network would read). Runs until it is terminated.
 """
 import argparse
 import logging
 import socket
 import sys
-import time
+import threading
 
 
 def silent():
@@ -23,17 +25,68 @@ def silent():
         held.append(connection)  # kept open, never answered
 
 
+def record(args):
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(16)
+    print(listener.getsockname()[1], flush=True)
+    lock = threading.Lock()
+
+    def pump(source, target):
+        try:
+            while True:
+                data = source.recv(65536)
+                if not data:
+                    break
+                with lock, open(args.record, "ab") as out:
+                    out.write(data)
+                target.sendall(data)
+        except OSError:
+            pass
+        finally:
+            for end in (source, target):
+                try:
+                    end.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
+
+    while True:
+        client, _ = listener.accept()
+        server = socket.create_connection(("127.0.0.1", args.target_port))
+        threading.Thread(target=pump, args=(client, server), daemon=True).start()
+        threading.Thread(target=pump, args=(server, client), daemon=True).start()
+
+
 def ftp(args):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
     from pyftpdlib.servers import FTPServer
 
+    base = FTPHandler
+    if args.tls_cert:
+        from pyftpdlib.handlers import TLS_FTPHandler
+        base = TLS_FTPHandler
+
     logging.basicConfig(stream=sys.stderr, level=logging.INFO, format="%(message)s")
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.home, perm=args.perm)
 
-    class Handler(FTPHandler):
+    class Handler(base):
         pass
+
+    if args.tls_cert:
+        from pyftpdlib.handlers import TLS_DTPHandler
+
+        class DataHandler(TLS_DTPHandler):
+            # pyftpdlib 1.5.7 drops a data connection that reads while its TLS handshake is still
+            # under way (clients that start the handshake at once, as libcurl does); later
+            # releases count that state as readable, and so does this one.
+            def readable(self):
+                return self._ssl_accepting or super().readable()
+
+        Handler.certfile = args.tls_cert
+        Handler.keyfile = args.tls_key
+        Handler.dtp_handler = DataHandler
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0  # answer a wrong password at once
@@ -51,15 +104,21 @@ def ftp(args):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--mode", choices=["ftp", "silent"], default="ftp")
+    parser.add_argument("--mode", choices=["ftp", "silent", "record"], default="ftp")
     parser.add_argument("--user", default="norvalo")
     parser.add_argument("--password", default="")
     parser.add_argument("--home", default=".")
     parser.add_argument("--perm", default="elradfmwMT")
     parser.add_argument("--read-limit", type=int, default=0)
+    parser.add_argument("--tls-cert", default="")
+    parser.add_argument("--tls-key", default="")
+    parser.add_argument("--target-port", type=int, default=0)
+    parser.add_argument("--record", default="")
     args = parser.parse_args()
     if args.mode == "silent":
         silent()
+    elif args.mode == "record":
+        record(args)
     else:
         ftp(args)
 

@@ -1,9 +1,11 @@
 #include "ui/teamplay/TeamPlaySettingsPages.h"
 
+#include <algorithm>
 #include <functional>
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -69,6 +71,15 @@ void OnListChanged(CSK2VSListBox* list, QObject* context, std::function<void()> 
     QObject::connect(model, &QAbstractItemModel::rowsMoved, context, store, Qt::QueuedConnection);
     QObject::connect(model, &QAbstractItemModel::dataChanged, context, store, Qt::QueuedConnection);
 }
+
+// The protection choices of an FTP connection, in the order of FtpSecurity's values.
+constexpr const wchar_t* kSecurityChoices[] = {
+    L"TLS, jos palvelin tarjoaa sitä (suositus)",
+    L"Vain TLS (salaamaton yhteys on virhe)",
+    L"Tavallinen FTP (salasana kulkee salaamattomana)",
+};
+
+bool IsSftpHost(const QString& host) { return host.trimmed().startsWith(QStringLiteral("sftp://"), Qt::CaseInsensitive); }
 
 constexpr const wchar_t* kAlsoAsWeight = L"Laske tiimien tulokset myös painona";
 constexpr const wchar_t* kAlsoAsPoints = L"Laske tiimien tulokset myös pisteinä";
@@ -424,8 +435,13 @@ CTPServerInfoPage::CTPServerInfoPage(QWidget* parent)
       timeout_(new CRuleSpinBox(1, 60, 5, TimeoutEntry)),
       html_(WithId(new QRadioButton, 1233, L"Nettisivu (HTML)")),
       ods_(WithId(new QRadioButton, 1234, L"Laskentataulukko (ODS)")),
-      test_(WithId(new QPushButton, 1171, L"Testaa yhteys")) {
+      test_(WithId(new QPushButton, 1171, L"Testaa yhteys")),
+      security_(new QComboBox),
+      certificate_(new CSK2EditBrowseCtrl) {
     host_->setObjectName(QStringLiteral("1159"));
+    security_->setObjectName(QStringLiteral("security"));
+    certificate_->setObjectName(QStringLiteral("trustedcertificate"));
+    certificate_->SetMode(CSK2EditBrowseCtrl::Mode::Custom);
     port_->setObjectName(QStringLiteral("1161"));
     user_->setObjectName(QStringLiteral("1166"));
     password_->setObjectName(QStringLiteral("1168"));
@@ -458,6 +474,14 @@ CTPServerInfoPage::CTPServerInfoPage(QWidget* parent)
     timeoutRow->addStretch(1);
     grid->addWidget(Label(1173, L"Yhdistämisen aikaraja : ", 0x84), row, 0);
     grid->addLayout(timeoutRow, row++, 1);
+    auto addTranslatedRow = [&](const wchar_t* text, QWidget* field) {
+        auto* label = new CTranslatedLabel(text);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(label, row, 0);
+        grid->addWidget(field, row++, 1);
+    };
+    addTranslatedRow(L"Yhteyden suojaus : ", security_);
+    addTranslatedRow(L"Luotettu varmenne : ", certificate_);
     layout->addWidget(serverGroup);
     auto* typeGroup = WithId(new QGroupBox, 1232, L"Tiedostotyyppi : ");
     auto* typeLayout = new QVBoxLayout(typeGroup);
@@ -486,6 +510,20 @@ CTPServerInfoPage::CTPServerInfoPage(QWidget* parent)
         });
     };
     onText(host_, &CServerSettings::SetHost);
+    connect(host_, &QLineEdit::textChanged, this, [this] { UpdateEnabling(); });
+    connect(security_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (settings_ && !filling_ && index >= 0) settings_->GetServer().SetSecurity(static_cast<FtpSecurity>(index));
+        UpdateEnabling();
+    });
+    connect(certificate_->Edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (settings_ && !filling_) settings_->GetServer().SetTrustedCertificateFile(W(text));
+    });
+    connect(certificate_, &CSK2EditBrowseCtrl::BrowseRequested, this, [this] {
+        const QString chosen = QFileDialog::getOpenFileName(this, Tr(L"Valitse luotettu varmenne..."),
+                                                            certificate_->Text(),
+                                                            Tr(L"Varmenteet (*.pem *.crt *.cer);;Kaikki tiedostot (*)"));
+        if (!chosen.isEmpty()) certificate_->SetText(chosen);
+    });
     onText(user_, &CServerSettings::SetUser);
     onText(password_, &CServerSettings::SetPassword);
     onText(folder_, &CServerSettings::SetServerFolder);
@@ -500,7 +538,24 @@ CTPServerInfoPage::CTPServerInfoPage(QWidget* parent)
         if (settings_ && !filling_) settings_->SetUploadFileType(on ? CTeamPlaySettings::kHtml : CTeamPlaySettings::kOds);
     });
     connect(test_, &QPushButton::clicked, this, &CTPServerInfoPage::TestConnection);
+    FillSecurityChoices();
     UpdateEnabling();
+}
+
+void CTPServerInfoPage::FillSecurityChoices() {
+    const bool wasFilling = filling_;
+    filling_ = true;
+    const int selected = std::max(0, security_->currentIndex());
+    security_->clear();
+    for (const wchar_t* text : kSecurityChoices) security_->addItem(Tr(text));
+    security_->setCurrentIndex(selected);
+    filling_ = wasFilling;
+}
+
+void CTPServerInfoPage::ApplyTexts() {
+    CSK2PropertyPage::ApplyTexts();
+    ApplyTranslatedLabels(this);
+    FillSecurityChoices();
 }
 
 CTPServerInfoPage::~CTPServerInfoPage() {
@@ -528,6 +583,8 @@ void CTPServerInfoPage::FillFromSettings() {
     folder_->setText(Q(server.GetServerFolder()));
     fileName_->setText(Q(server.GetFileName()));
     timeout_->setValue(static_cast<int>(server.GetTimeout()));
+    security_->setCurrentIndex(static_cast<int>(server.GetSecurity()));
+    certificate_->SetText(Q(server.GetTrustedCertificateFile()));
     html_->setChecked(settings_->GetUploadFileType() == CTeamPlaySettings::kHtml);
     ods_->setChecked(settings_->GetUploadFileType() == CTeamPlaySettings::kOds);
     filling_ = false;
@@ -540,6 +597,10 @@ void CTPServerInfoPage::UpdateEnabling() {
         if (child != upload_) child->setEnabled(upload);
     // The test needs the FTP library, whatever the upload switch says.
     test_->setEnabled(upload && GetFtpLibraryStartupResult() == 0);
+    // SFTP is always encrypted and checks a host key, not a certificate; plain FTP checks nothing.
+    const bool ftp = !IsSftpHost(host_->text());
+    security_->setEnabled(upload && ftp);
+    certificate_->setEnabled(upload && ftp && security_->currentIndex() != static_cast<int>(FtpSecurity::Plain));
 }
 
 CServerSettings CTPServerInfoPage::TestSettings() const {
@@ -552,6 +613,8 @@ CServerSettings CTPServerInfoPage::TestSettings() const {
     test.SetServerFolder(W(folder_->text()));
     test.SetFileName(Trim(W(fileName_->text())));
     test.SetTimeout(TimeoutEntry(W(timeout_->text())));
+    test.SetSecurity(static_cast<FtpSecurity>(std::max(0, security_->currentIndex())));
+    test.SetTrustedCertificateFile(W(certificate_->Text()));
     return test;
 }
 
@@ -559,9 +622,10 @@ namespace {
 // Collects what the test says on its thread; the window shows it afterwards.
 class CCollectedTestMessages : public IFtpTestReporter {
 public:
-    void ShowError(const std::wstring& text) override { messages.emplace_back(true, text); }
-    void ShowInformation(const std::wstring& text) override { messages.emplace_back(false, text); }
-    std::vector<std::pair<bool, std::wstring>> messages;
+    void ShowError(const std::wstring& text) override { messages.emplace_back(MessageKind::Error, text); }
+    void ShowInformation(const std::wstring& text) override { messages.emplace_back(MessageKind::Information, text); }
+    void ShowWarning(const std::wstring& text) override { messages.emplace_back(MessageKind::Warning, text); }
+    std::vector<std::pair<MessageKind, std::wstring>> messages;
 };
 }  // namespace
 
@@ -588,10 +652,9 @@ void CTPServerInfoPage::TestConnection() {
     });
 }
 
-void CTPServerInfoPage::FinishTest(bool success, const std::vector<std::pair<bool, std::wstring>>& messages) {
+void CTPServerInfoPage::FinishTest(bool success, const std::vector<std::pair<MessageKind, std::wstring>>& messages) {
     testRunning_ = false;
-    for (const auto& [error, text] : messages)
-        ShowMessage(this, error ? MessageKind::Error : MessageKind::Information, Q(text));
+    for (const auto& [kind, text] : messages) ShowMessage(this, kind, Q(text));
     emit TestFinished(success);
 }
 

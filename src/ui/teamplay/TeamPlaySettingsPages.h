@@ -9,10 +9,12 @@
 #include <thread>
 #include <vector>
 
+#include "ui/controls/MessageBoxes.h"
 #include "ui/settings/PropertyPages.h"
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -151,6 +153,7 @@ public:
     ~CTPServerInfoPage() override;
     void SetSettings(CTeamPlaySettings* settings);
     void FillFromSettings() override;
+    void ApplyTexts() override;
 
     QCheckBox* Upload() const { return upload_; }
     QCheckBox* UploadFrequent() const { return uploadFrequent_; }
@@ -164,6 +167,9 @@ public:
     QRadioButton* Html() const { return html_; }
     QRadioButton* Ods() const { return ods_; }
     QPushButton* TestButton() const { return test_; }
+    // How FTP protects the password, in the order of FtpSecurity's values.
+    QComboBox* Security() const { return security_; }
+    CSK2EditBrowseCtrl* TrustedCertificate() const { return certificate_; }
 
     // The server settings the test uses, made from the fields as they read now.
     CServerSettings TestSettings() const;
@@ -177,7 +183,8 @@ signals:
 
 private:
     void UpdateEnabling();
-    void FinishTest(bool success, const std::vector<std::pair<bool, std::wstring>>& messages);
+    void FillSecurityChoices();
+    void FinishTest(bool success, const std::vector<std::pair<MessageKind, std::wstring>>& messages);
 
     CTeamPlaySettings* settings_ = nullptr;
     QCheckBox* upload_;
@@ -192,6 +199,8 @@ private:
     QRadioButton* html_;
     QRadioButton* ods_;
     QPushButton* test_;
+    QComboBox* security_;
+    CSK2EditBrowseCtrl* certificate_;
     bool filling_ = false;
     bool testRunning_ = false;
     std::thread testThread_;

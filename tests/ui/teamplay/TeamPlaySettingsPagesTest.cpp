@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +14,7 @@
 
 #include "publish/ServerSettings.h"
 #include "support/FtpServer.h"
+#include "support/TlsCertificate.h"
 #include "support/QtTestApplication.h"
 #include "teamplay/TeamPlaySettings.h"
 #include "ui/controls/MessageBoxes.h"
@@ -251,11 +253,70 @@ TEST_F(TeamPlaySettingsPagesTest, AConnectionTestToARealServerSendsAFileThatTheS
     page.TestConnection();
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_TRUE(finished.front().front().toBool());
+    // The test server has no TLS: the connection worked, and the box warns what that meant.
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_.front().first, MessageKind::Information);
+    EXPECT_EQ(messages_.front().first, MessageKind::Warning);
+    EXPECT_EQ(messages_.front().second,
+              QStringLiteral("Yhteys palvelimeen muodostettu\nSalaamaton FTP — salasana lähetettiin salaamattomana"));
     const std::string log = server.Log();
     EXPECT_NE(log.find("STOR"), std::string::npos) << log;
     EXPECT_NE(log.find("DELE"), std::string::npos) << log;
+    EXPECT_TRUE(server.Files().empty());
+}
+
+TEST_F(TeamPlaySettingsPagesTest, TheProtectionChoiceAndTheTrustedCertificateEditTheSettings) {
+    settings_.GetServer().SetSecurity(FtpSecurity::TlsRequired);
+    settings_.GetServer().SetTrustedCertificateFile(L"/etc/seura.pem");
+    CTPServerInfoPage page;
+    page.SetSettings(&settings_);
+    page.Upload()->setChecked(true);
+    ASSERT_EQ(page.Security()->count(), 3);
+    EXPECT_EQ(page.Security()->currentIndex(), 1);
+    EXPECT_EQ(page.Security()->currentText(), QStringLiteral("Vain TLS (salaamaton yhteys on virhe)"));
+    EXPECT_EQ(page.TrustedCertificate()->Text(), QStringLiteral("/etc/seura.pem"));
+
+    page.Security()->setCurrentIndex(2);
+    EXPECT_EQ(settings_.GetServer().GetSecurity(), FtpSecurity::Plain);
+    EXPECT_FALSE(page.TrustedCertificate()->isEnabled()) << "plain FTP checks no certificate";
+    page.Security()->setCurrentIndex(0);
+    EXPECT_EQ(settings_.GetServer().GetSecurity(), FtpSecurity::TlsWhenOffered);
+    EXPECT_TRUE(page.TrustedCertificate()->isEnabled());
+    page.TrustedCertificate()->SetText(QStringLiteral("/home/kalle/palvelin.pem"));
+    EXPECT_EQ(settings_.GetServer().GetTrustedCertificateFile(), L"/home/kalle/palvelin.pem");
+
+    // An SFTP host is always encrypted and checks a host key: neither choice applies.
+    page.Host()->setText(QStringLiteral("sftp://ssh.example.fi"));
+    EXPECT_FALSE(page.Security()->isEnabled());
+    EXPECT_FALSE(page.TrustedCertificate()->isEnabled());
+    page.Host()->setText(QStringLiteral("ftp.example.fi"));
+    EXPECT_TRUE(page.Security()->isEnabled());
+}
+
+// The page's own fields, not the stored settings, go to the test: TLS required and the certificate
+// chosen on the page reach a TLS server, and the box says what protected the password.
+TEST_F(TeamPlaySettingsPagesTest, AConnectionTestOverTlsSaysSo) {
+    const test::TlsCertificate certificate;
+    test::FtpServer::Options options;
+    options.tlsCertificate = certificate.Certificate();
+    options.tlsKey = certificate.Key();
+    const test::FtpServer server(options);
+    CTPServerInfoPage page;
+    page.SetSettings(&settings_);
+    page.Upload()->setChecked(true);
+    page.Host()->setText(QStringLiteral("127.0.0.1"));
+    page.Port()->setValue(server.Port());
+    page.User()->setText(QString::fromStdString(server.User()));
+    page.Password()->setText(QString::fromStdString(server.Password()));
+    page.FileName()->setText(QStringLiteral("tulokset.html"));
+    page.Security()->setCurrentIndex(static_cast<int>(FtpSecurity::TlsRequired));
+    page.TrustedCertificate()->SetText(QString::fromStdString(certificate.Certificate().string()));
+    QSignalSpy finished(&page, &CTPServerInfoPage::TestFinished);
+    page.TestConnection();
+    ASSERT_TRUE(finished.wait(15000));
+    EXPECT_TRUE(finished.front().front().toBool());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_.front().first, MessageKind::Information);
+    EXPECT_EQ(messages_.front().second, QStringLiteral("Yhteys palvelimeen muodostettu\nSalattu yhteys: FTP over TLS"));
     EXPECT_TRUE(server.Files().empty());
 }
 
