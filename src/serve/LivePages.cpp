@@ -56,8 +56,10 @@ constexpr std::string_view kLiveScript = R"JS((function () {
   var script = document.currentScript;
   var query = location.search;
   var shown = script ? script.getAttribute('data-shown') : null;
-  var games = null;
-  var run = null;
+  // What the page was served with: a game counted before the stream opens is still a new game.
+  var run = shown ? shown.split(':')[0] : null;
+  var count = document.getElementById('live_games');
+  var games = count ? Number(count.textContent) : null;
 
   function replaceRows(id, rows) {
     var table = document.getElementById(id);
@@ -77,7 +79,6 @@ constexpr std::string_view kLiveScript = R"JS((function () {
     replaceRows('live_players', data.players);
     var title = document.getElementById('live_title');
     if (title && title.textContent !== data.title) title.textContent = data.title;
-    var count = document.getElementById('live_games');
     if (count && count.textContent !== String(data.games)) count.textContent = String(data.games);
     document.querySelectorAll('th.value').forEach(function (header) {
       if (header.textContent !== data.valueHeader) header.textContent = data.valueHeader;
