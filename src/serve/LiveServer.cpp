@@ -49,17 +49,34 @@ std::string EventText(const CLiveSnapshot& snapshot) {
            snapshot.eventData + "\n\n";
 }
 
-// Counts an open event stream for as long as something holds it.
+// One of the limited places for an event stream, held for as long as the stream lives.
 class CStreamSlot {
 public:
-    explicit CStreamSlot(std::atomic<size_t>& count) : count_(count) { ++count_; }
+    // A place, or nothing when all `limit` are taken.
+    static std::shared_ptr<CStreamSlot> Take(std::atomic<size_t>& count, size_t limit) {
+        if (count.fetch_add(1) >= limit) {
+            --count;
+            return nullptr;
+        }
+        return std::shared_ptr<CStreamSlot>(new CStreamSlot(count));
+    }
     ~CStreamSlot() { --count_; }
     CStreamSlot(const CStreamSlot&) = delete;
     CStreamSlot& operator=(const CStreamSlot&) = delete;
 
 private:
+    explicit CStreamSlot(std::atomic<size_t>& count) : count_(count) {}
     std::atomic<size_t>& count_;
 };
+
+// The host a request was addressed to, without its port ("[::1]:8479" gives "::1").
+std::string RequestedHost(const std::string& header) {
+    if (header.starts_with("[")) {
+        const size_t close = header.find(']');
+        return close == std::string::npos ? header : header.substr(1, close - 1);
+    }
+    return header.substr(0, header.find(':'));
+}
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -117,7 +134,15 @@ struct CLiveServer::Impl {
 void CLiveServer::Impl::Routes() {
     server.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
         SetCommonHeaders(response);
-        if (options.token.empty() || TokenMatches(options.token, request.get_param_value("token")))
+        if (options.token.empty()) {
+            // Served to this machine alone: a page of another site that had its name made to point
+            // here (DNS rebinding) names its own host, and is refused.
+            if (IsLoopbackAddress(RequestedHost(request.get_header_value("Host"))))
+                return httplib::Server::HandlerResponse::Unhandled;
+            Answer(response, 403, "Only this machine's own addresses are served.\n");
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        if (TokenMatches(options.token, request.get_param_value("token")))
             return httplib::Server::HandlerResponse::Unhandled;
         Answer(response, 403, "The address needs the token the program shows.\n");
         return httplib::Server::HandlerResponse::Handled;
@@ -168,9 +193,9 @@ void CLiveServer::Impl::ServeResults(httplib::Response& response) {
 }
 
 void CLiveServer::Impl::ServeEvents(httplib::Response& response) {
-    if (streams.load() >= options.maxStreams) return Answer(response, 503, "Too many live pages open.\n");
+    auto slot = CStreamSlot::Take(streams, options.maxStreams);
+    if (!slot) return Answer(response, 503, "Too many live pages open.\n");
     response.set_header("X-Accel-Buffering", "no");
-    auto slot = std::make_shared<CStreamSlot>(streams);
     auto seen = std::make_shared<std::shared_ptr<const CLiveSnapshot>>();
     auto started = std::make_shared<bool>(false);
     response.set_chunked_content_provider(

@@ -143,6 +143,29 @@ TEST_F(LiveServerTest, EveryRequestNeedsTheTokenWhenOneIsSet) {
     EXPECT_THAT(overlay, HasSubstr("src=\"/live.js?token=0123456789abcdef0123456789abcdef\""));
 }
 
+// Without a token the page is this machine's alone: a request that names another host (a page of
+// another site whose name was made to point here) is refused.
+TEST_F(LiveServerTest, WithoutATokenOnlyThisMachinesNamesAreServed) {
+    const auto server = StartServer();
+    Publish(*server);
+    const std::string port = std::to_string(server->Port());
+    struct Case {
+        std::string host;
+        int status;
+    };
+    const Case cases[] = {{"127.0.0.1:" + port, 200}, {"localhost:" + port, 200}, {"[::1]:" + port, 200},
+                          {"127.0.0.1", 200},          {"evil.example:" + port, 403}, {"192.168.1.5:" + port, 403},
+                          {"", 403}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        const auto response = HttpGet(server->Port(), "/standings.json", c.host);
+        EXPECT_EQ(response.status, c.status);
+        if (c.status == 403) {
+            EXPECT_THAT(response.body, Not(HasSubstr("teams")));
+        }
+    }
+}
+
 TEST_F(LiveServerTest, HostileNamesStayText) {
     auto& game = games.Game();
     games.Result(game, L"[ICE]<script>alert(1)</script>", 900, 300);

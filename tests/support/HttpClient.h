@@ -18,7 +18,8 @@ namespace norvalo::test {
 
 // A connected socket to 127.0.0.1:port with the request sent; -1 when the connection failed. A
 // receive buffer size (when given) is set before connecting, so the window stays that small.
-inline int OpenHttpRequest(unsigned port, const std::string& target, int receiveBuffer = 0) {
+inline int OpenHttpRequest(unsigned port, const std::string& target, int receiveBuffer = 0,
+                           const std::string& host = "127.0.0.1") {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) return -1;
     if (receiveBuffer > 0) ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
@@ -30,7 +31,7 @@ inline int OpenHttpRequest(unsigned port, const std::string& target, int receive
         ::close(socket);
         return -1;
     }
-    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
     if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
         ::close(socket);
         return -1;
@@ -69,9 +70,10 @@ struct HttpResponse {
     std::string body;
 };
 
-inline HttpResponse HttpGet(unsigned port, const std::string& target) {
+// `host` is what the request's Host header names.
+inline HttpResponse HttpGet(unsigned port, const std::string& target, const std::string& host = "127.0.0.1") {
     HttpResponse response;
-    const int socket = OpenHttpRequest(port, target);
+    const int socket = OpenHttpRequest(port, target, 0, host);
     if (socket < 0) return response;
     std::string raw;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
