@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -97,15 +98,41 @@ protected:
         return found[1].str();
     }
 
-    // What the browser shows once it shows `games` games.
-    nlohmann::json BrowserShows(size_t games) {
-        const std::string sequence = std::to_string(++requests_);
-        const auto reply = browserFolder_ / ("reply-" + sequence + ".json");
-        folder_.Write("browser/request.part", sequence + " " + std::to_string(games));
-        std::filesystem::rename(folder_.Path() / "browser/request.part", browserFolder_ / "request");
-        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(reply); }, 90s)) << "the browser did not answer";
+    // Headless Chromium on `url`, driven by the script beside this test.
+    struct Browser {
+        std::filesystem::path folder;
+        std::unique_ptr<ChildProcess> process;
+        int requests = 0;
+    };
+    std::unique_ptr<Browser> OpenBrowser(const std::string& url, const std::string& name) {
+        auto browser = std::make_unique<Browser>();
+        browser->folder = folder_.Path() / name;
+        std::filesystem::create_directories(browser->folder);
+        browser->process = std::make_unique<ChildProcess>(
+            "/usr/bin/python3",
+            std::vector<std::string>{"python3", test::SourceTreePath("tests/cli/live_page_browser.py").string(), url,
+                                     browser->folder.string()},
+            std::vector<std::string>{}, -1, browser->folder / "out.txt", browser->folder / "err.txt");
+        return browser;
+    }
+    static void Ask(Browser& browser, const std::string& request) {
+        std::ofstream(browser.folder / "request.part") << request;
+        std::filesystem::rename(browser.folder / "request.part", browser.folder / "request");
+    }
+    // What the browser shows once it shows `games` games; with `open` the viewer first opens the
+    // results page's first game.
+    nlohmann::json Shows(Browser& browser, size_t games, bool open = false) {
+        const std::string sequence = std::to_string(++browser.requests);
+        const auto reply = browser.folder / ("reply-" + sequence + ".json");
+        Ask(browser, sequence + " " + std::to_string(games) + (open ? " open" : ""));
+        EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(reply); }, 90s))
+            << "the browser did not answer: " << ReadFile(browser.folder / "err.txt");
         const std::string text = ReadFile(reply);
         return text.empty() ? nlohmann::json() : nlohmann::json::parse(text);
+    }
+    static int Quit(Browser& browser) {
+        Ask(browser, "999 quit");
+        return browser.process->WaitForExit(30s);
     }
 
     // What `norvalo-cli standings --json` prints for the log's games from the `first`-th finished one.
@@ -125,15 +152,10 @@ protected:
     std::filesystem::path LogPath() const { return folder_.Path() / "playlog.txt"; }
 
     test::TempFolder folder_;
-    std::filesystem::path browserFolder_ = [this] {
-        std::filesystem::create_directories(folder_.Path() / "browser");
-        return folder_.Path() / "browser";
-    }();
     std::filesystem::path program_ = NORVALO_CLI_PROGRAM;
     std::filesystem::path settings_;
     unsigned port_ = 0;
     int runs_ = 0;
-    int requests_ = 0;
 };
 
 // The rows of a table as a viewer reads them: place, name (and team), the total.
@@ -148,6 +170,17 @@ Rows Shown(const nlohmann::json& rows, bool withTeam) {
     return shown;
 }
 
+// The results page's team cells as read: no-break spaces as blanks, without the leading ones.
+std::vector<std::string> Plain(const nlohmann::json& cells) {
+    std::vector<std::string> plain;
+    for (const auto& cell : cells) {
+        std::string text = cell.get<std::string>();
+        for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0")) text.replace(at, 2, " ");
+        plain.push_back(text.substr(text.find_first_not_of(' ')));
+    }
+    return plain;
+}
+
 TEST_F(LivePageCommandTest, ChromiumSeesEveryGameWithoutAReloadAcrossARestart) {
     if (!test::ProgramAvailable("chromium")) GTEST_SKIP() << "chromium is not installed";
     if (test::RunCommand("/usr/bin/python3 -c 'import websockets'").status != 0) GTEST_SKIP() << "python3-websockets is missing";
@@ -160,20 +193,18 @@ TEST_F(LivePageCommandTest, ChromiumSeesEveryGameWithoutAReloadAcrossARestart) {
     const std::string address = OverlayAddress();
     ASSERT_FALSE(address.empty());
     ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
-    ChildProcess browser("/usr/bin/python3",
-                         {"python3", test::SourceTreePath("tests/cli/live_page_browser.py").string(), address,
-                          browserFolder_.string()},
-                         {}, -1, folder_.Path() / "browser-out.txt", folder_.Path() / "browser-err.txt");
-
+    const auto overlay = OpenBrowser(address, "overlay");
+    const auto results = OpenBrowser(address.substr(0, address.rfind('/')) + "/results", "results");
     // The game before the start is not the team play's: the page opens on empty standings.
-    auto shown = BrowserShows(0);
-    ASSERT_FALSE(shown.is_null()) << ReadFile(folder_.Path() / "browser-err.txt");
+    auto shown = Shows(*overlay, 0);
+    ASSERT_FALSE(shown.is_null());
     EXPECT_EQ(shown["games"], "0");
     EXPECT_TRUE(shown["teams"].empty());
     EXPECT_EQ(shown["background"], "rgba(0, 0, 0, 0)") << "an overlay lets the stream show through";
+    EXPECT_TRUE(Shows(*results, 0)["resultsTeams"].empty());
 
     test::AppendInOneWrite(LogPath(), NetworkGame("[ICE]Pekka", "[OWL]Matti", "18:00"));
-    shown = BrowserShows(1);
+    shown = Shows(*overlay, 1);
     EXPECT_EQ(Shown(shown["teams"], false), (Rows{{"1.", "ICE", "13"}, {"2.", "OWL", "10"}}));
     EXPECT_EQ(Shown(shown["players"], true), (Rows{{"1.", "Pekka", "ICE", "13"}, {"2.", "Matti", "OWL", "10"}}));
     EXPECT_EQ(shown["teams"][0][0], "top1");
@@ -182,14 +213,25 @@ TEST_F(LivePageCommandTest, ChromiumSeesEveryGameWithoutAReloadAcrossARestart) {
     EXPECT_TRUE(shown["gainsVisible"]);
     EXPECT_EQ(shown["mark"], "first load") << "the page was reloaded";
     EXPECT_EQ(test::HttpGet(port_, "/standings.json").body, StandingsJson(1));
+    // The results page follows too; the viewer opens its game.
+    auto page = Shows(*results, 1, true);
+    EXPECT_EQ(Plain(page["resultsTeams"]), (std::vector<std::string>{"1. ICE", "2. OWL"}));
+    EXPECT_EQ(Plain(page["resultsPoints"]), (std::vector<std::string>{"13", "10"}));
+    EXPECT_TRUE(page["firstGameOpen"]);
+    EXPECT_EQ(page["mark"], "first load");
 
     test::AppendInOneWrite(LogPath(), NetworkGame("[OWL]Matti", "[ICE]Pekka", "18:30"));
-    shown = BrowserShows(2);
+    shown = Shows(*overlay, 2);
     // Level on 23: the name decides.
     EXPECT_EQ(Shown(shown["teams"], false), (Rows{{"1.", "ICE", "23"}, {"2.", "OWL", "23"}}));
     EXPECT_EQ(shown["teams"][1][4], "+13");
     EXPECT_EQ(shown["mark"], "first load");
     EXPECT_EQ(test::HttpGet(port_, "/standings.json").body, StandingsJson(1));
+    page = Shows(*results, 2);
+    EXPECT_EQ(Plain(page["resultsTeams"]), (std::vector<std::string>{"1. ICE", "2. OWL"}));
+    EXPECT_EQ(Plain(page["resultsPoints"]), (std::vector<std::string>{"23", "23"}));
+    EXPECT_TRUE(page["firstGameOpen"]) << "the game the viewer opened stays open";
+    EXPECT_EQ(page["mark"], "first load");
 
     // The program stops (the page stays open) and starts again on the same port: a new team play
     // from this point of the log, which the page finds by itself.
@@ -199,15 +241,18 @@ TEST_F(LivePageCommandTest, ChromiumSeesEveryGameWithoutAReloadAcrossARestart) {
     child = StartCommand("--serve=" + std::to_string(port_));
     ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
     test::AppendInOneWrite(LogPath(), NetworkGame("[ICE]Pekka", "[OWL]Matti", "19:00"));
-    shown = BrowserShows(1);
+    shown = Shows(*overlay, 1);
     EXPECT_EQ(Shown(shown["teams"], false), (Rows{{"1.", "ICE", "13"}, {"2.", "OWL", "10"}}));
     EXPECT_EQ(shown["mark"], "first load") << "the page was reloaded instead of reconnecting";
+    page = Shows(*results, 1);
+    EXPECT_EQ(Plain(page["resultsTeams"]), (std::vector<std::string>{"1. ICE", "2. OWL"}));
+    EXPECT_EQ(Plain(page["resultsPoints"]), (std::vector<std::string>{"13", "10"}));
+    EXPECT_EQ(page["mark"], "first load");
 
     ASSERT_TRUE(child->Signal(SIGINT));
     EXPECT_EQ(child->WaitForExit(20s), 0) << Err();
-    folder_.Write("browser/request.part", "99 quit");
-    std::filesystem::rename(folder_.Path() / "browser/request.part", browserFolder_ / "request");
-    EXPECT_EQ(browser.WaitForExit(30s), 0) << ReadFile(folder_.Path() / "browser-err.txt");
+    EXPECT_EQ(Quit(*overlay), 0) << ReadFile(overlay->folder / "err.txt");
+    EXPECT_EQ(Quit(*results), 0) << ReadFile(results->folder / "err.txt");
 }
 
 TEST_F(LivePageCommandTest, APortInUseStopsTheCommandBeforeItMarksTheLog) {

@@ -4,10 +4,12 @@ page's DOM through the DevTools protocol, whenever the test asks.
 
     live_page_browser.py URL FOLDER
 
-The test writes FOLDER/request ("SEQUENCE GAMES"); the script waits until the page shows GAMES games
-and writes FOLDER/reply-SEQUENCE.json: the games, the team and player rows (class and cell texts),
-whether the latest game's gains show, and whether the page is still the one first loaded (a mark set
-in it after the first reply survives only without a reload). "SEQUENCE quit" ends it.
+The test writes FOLDER/request ("SEQUENCE GAMES [open]"); the script waits until the page shows GAMES
+games and writes FOLDER/reply-SEQUENCE.json: the games, the overlay's team and player rows (class and
+cell texts), whether the latest game's gains show, the results page's team cells and whether its
+first game is open, and whether the page is still the one first loaded (a mark set in it after the
+first reply survives only without a reload). With "open" the viewer first opens the results page's
+first game with its plus sign. "SEQUENCE quit" ends it.
 """
 import asyncio
 import json
@@ -22,7 +24,11 @@ import urllib.request
 import websockets
 
 READ_PAGE = """JSON.stringify({
-  games: (document.getElementById('live_games') || {}).textContent,
+  games: document.getElementById('live_games') ? document.getElementById('live_games').textContent :
+    ((document.getElementById('tp_count') || {}).textContent || '').replace(/^\\D*/, ''),
+  resultsTeams: Array.from(document.querySelectorAll('td.tp_overallteamname')).map(c => c.textContent),
+  resultsPoints: Array.from(document.querySelectorAll('td.tp_overallpoints')).map(c => c.textContent),
+  firstGameOpen: (document.querySelector('div.gamewrapper') || {style: {}}).style.display === 'block',
   teams: Array.from(document.querySelectorAll('#live_teams tbody tr')).map(
     r => [r.className].concat(Array.from(r.cells).map(c => c.textContent))),
   players: Array.from(document.querySelectorAll('#live_players tbody tr')).map(
@@ -86,7 +92,7 @@ async def serve_requests(page, folder):
     while True:
         try:
             with open(os.path.join(folder, "request")) as request:
-                sequence, games = request.read().split()
+                sequence, games, *options = request.read().split()
         except (FileNotFoundError, ValueError):
             await asyncio.sleep(0.02)
             continue
@@ -103,6 +109,9 @@ async def serve_requests(page, folder):
             if state and state.get("games") == games:
                 break
             await asyncio.sleep(0.02)
+        if "open" in options:
+            await page.evaluate("document.querySelector('span.plusminus').click()")
+            state = json.loads(await page.evaluate(READ_PAGE))
         reply = os.path.join(folder, "reply-%s.json" % sequence)
         with open(reply + ".part", "w") as out:
             json.dump(state, out)
