@@ -95,6 +95,7 @@ struct CLiveServer::Impl {
     LiveServerOptions options;
     httplib::Server server;
     std::thread thread;
+    bool started = false;
     std::atomic<bool> running{false};
     std::atomic<bool> listenEnded{false};
     unsigned port = 0;
@@ -224,6 +225,11 @@ CLiveServer::~CLiveServer() { Stop(); }
 bool CLiveServer::Start(std::string& error) {
     Impl& impl = *impl_;
     if (impl.running) return true;
+    if (impl.started) {
+        error = "a stopped server does not start again";
+        return false;
+    }
+    impl.started = true;
     const size_t threads = impl.options.maxStreams + kRequestThreads;
     impl.server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     const auto writeTimeout = impl.options.writeTimeout;

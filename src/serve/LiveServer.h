@@ -38,7 +38,7 @@ public:
     CLiveServer& operator=(const CLiveServer&) = delete;
 
     // Binds and starts answering on a thread of its own; false with the reason in `error` (the port
-    // taken, an address not of this machine).
+    // taken, an address not of this machine). A server starts once: after Stop a new one serves.
     bool Start(std::string& error);
     // Makes `snapshot` the one every request and stream reads from now on. Never waits for a client.
     void Publish(std::shared_ptr<const CLiveSnapshot> snapshot);
