@@ -16,7 +16,6 @@
 namespace norvalo {
 
 namespace xml = settingsxml;
-namespace fs = std::filesystem;
 
 namespace {
 constexpr unsigned kSkippedPoint = 0xFFFFFFFF;
@@ -59,23 +58,6 @@ void AddPointList(tinyxml2::XMLElement* parent, const char* list, const char* it
     for (unsigned value : values) xml::AddUnsigned(element, item, value);
 }
 }  // namespace
-
-std::wstring ResolveStoredPath(std::wstring stored) {
-    if (stored.empty()) return {};
-    if (PathFromText(stored).is_absolute()) return stored;
-    std::replace(stored.begin(), stored.end(), L'\\', L'/');
-    return PathToText((ProgramFolder() / PathFromText(stored)).lexically_normal());
-}
-
-std::wstring StoredPath(const std::wstring& full) {
-    if (full.empty() || full.find(L'\\') != std::wstring::npos) return full;
-    const fs::path path = PathFromText(full).lexically_normal();
-    if (!path.is_absolute()) return full;
-    const fs::path relative = path.lexically_relative(ProgramFolder().lexically_normal());
-    if (relative.empty() || *relative.begin() == "..") return full;
-    const std::wstring text = PathToText(relative);
-    return text.front() == L'.' ? text : L"./" + text;
-}
 
 CTeamPlaySettings::CTeamPlaySettings() {
     Reset();
