@@ -23,6 +23,7 @@ LAYERS = [
     "capture",
     "publish",
     "teamplay",
+    "serve",
     "app",
     "desktop",
     ("cli", "ui"),

@@ -169,7 +169,7 @@ int RunStandingsCommand(const std::vector<std::string>& args, std::ostream& out,
     CCountedTeamPlay counted;
     if (!counted.LoadSettings(kCommand, *parsed, err) || !counted.Count(kCommand, *parsed, err)) return 1;
     if (parsed->json)
-        out << StandingsToJson(counted.TeamPlay()).dump() << "\n";
+        out << StandingsJsonText(counted.TeamPlay());
     else
         out << StandingsToText(counted.TeamPlay());
     return 0;

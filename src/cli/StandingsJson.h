@@ -1,16 +1,14 @@
 #pragma once
-// The standings of a team play as JSON and as a readable table.
+// The standings of a team play as a readable table (and, from the core, as JSON).
 #include <string>
 
 #include "cli/RecordsJson.h"
+#include "teamplay/StandingsJson.h"
 
 namespace norvalo {
 
 class CTeamPlay;
 
-// {"games", "startTime", "endTime", "durationSeconds", "teams": [...], "players": [...]}: teams in
-// standings order with their players, and every player in scoreboard order.
-Json StandingsToJson(const CTeamPlay& teamPlay);
 // The standings and the scoreboard as aligned text columns (UTF-8).
 std::string StandingsToText(const CTeamPlay& teamPlay);
 

@@ -19,6 +19,7 @@
 #include "platform/CodePage.h"
 #include "platform/PathText.h"
 #include "platform/TextCase.h"
+#include "serve/LiveStandings.h"
 #include "teamplay/FollowedTeamPlay.h"
 #include "teamplay/TeamPlayRun.h"
 #include "teamplay/TeamPlaySettings.h"
@@ -30,13 +31,16 @@ namespace {
 constexpr const char* kCommand = "teamplay";
 constexpr const char* kPrefix = "norvalo-cli teamplay: ";
 constexpr CommandHelp kHelp = {
-    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG\n",
+    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] [--serve[=PORT]] LOG\n",
     "  --settings FILE   the settings file whose <teamplay> element holds the rules, the results file\n"
     "                    (<savetodisk>) and the FTP server (<uploadtoserver>)\n"
     "  --safe            read the log leniently (lines out of place are skipped)\n"
     "  --from-entry N    start from the log's N-th competition (1 = the first) and count its finished\n"
     "                    network games at once\n"
     "  --count K         with --from-entry: count K of them (default and 0: all)\n"
+    "  --serve[=PORT]    serve the live standings for a stream's browser source on PORT (default: the\n"
+    "                    settings' <livepage> port, 8479 unless changed; 0 = any free port); the\n"
+    "                    settings' <livepage><serve> turns this on too, <address> sets the address\n"
     "  --help            print this help\n"
     "  Ctrl-C or SIGTERM stops the team play: the final results are written and uploaded.\n",
     "  norvalo-cli teamplay --settings league.settings playlog.txt\n",
@@ -49,7 +53,11 @@ struct Arguments {
     std::optional<size_t> fromEntry;  // 1 = the log's first competition
     unsigned count = 0;
     bool countGiven = false;
+    bool serve = false;
+    std::optional<unsigned> servePort;
 };
+
+constexpr std::string_view kServeOption = "--serve";
 
 std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, std::ostream& err) {
     const auto usage = [&](const std::string& message) {
@@ -66,6 +74,15 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
             parsed.log = arg.text;
         } else if (arg.text == "--safe") {
             parsed.safe = true;
+        } else if (arg.text == kServeOption) {
+            parsed.serve = true;
+        } else if (arg.text.starts_with(std::string(kServeOption) + "=")) {
+            const std::string value = arg.text.substr(kServeOption.size() + 1);
+            const auto port = ParseWholeNumber<unsigned>(value);
+            if (!port || *port > CLivePageSettings::kMaxPort)
+                return usage("--serve needs a port from 0 to 65535, not '" + value + "'");
+            parsed.serve = true;
+            parsed.servePort = *port;
         } else if (arg.text != "--settings" && arg.text != "--from-entry" && arg.text != "--count") {
             return usage("unknown option '" + arg.text + "'");
         } else if (!hasValue) {
@@ -182,6 +199,26 @@ bool CheckResultsTarget(const Arguments& args, const CCliSettings& settings, std
                            err);
 }
 
+// Serves the live standings when the command line or the settings ask for it; false (after saying
+// why) when the page cannot be served.
+bool StartLiveStandings(CLiveStandings& live, const Arguments& args, const CTeamPlaySettings& settings,
+                        std::ostream& out, std::ostream& err) {
+    const CLivePageSettings& page = settings.GetLivePage();
+    if (!args.serve && !page.GetServe()) return true;
+    std::string error;
+    if (!live.Start(page, args.servePort, error)) {
+        err << kPrefix << "the live standings cannot be served: " << error << "\n";
+        return false;
+    }
+    out << "Live standings: " << live.OverlayAddress() << "\n"
+        << "  results page: " << live.PageAddress("/results") << "\n"
+        << "  JSON: " << live.PageAddress("/standings.json") << "\n";
+    if (!live.Token().empty())
+        out << "  every address needs the token above; it changes when the program starts again\n";
+    out << std::flush;
+    return true;
+}
+
 // Lets the last upload and a screenshot still waiting for its delay finish before the program ends.
 void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, std::ostream& out, std::ostream& err) {
     CTeamPlayRun& teamPlay = followed.TeamPlay();
@@ -236,6 +273,10 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
     if (!ReadLog(*followed, parsed->log, err)) return 1;
     CTeamPlayRun& teamPlay = followed->TeamPlay();
     view.SetTeamPlay(&teamPlay.TeamPlay());
+    // Served before the team play starts: a port that is taken stops the command before it marks
+    // the log.
+    CLiveStandings live(teamPlay.TeamPlay(), channel);
+    if (!StartLiveStandings(live, *parsed, teamPlaySettings, out, err)) return 1;
 
     bool started = false;
     if (parsed->fromEntry) {
@@ -262,6 +303,7 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
     }
     teamPlay.StopTeamPlay();
     FinishStop(*followed, teamPlaySettings, out, err);
+    live.Stop();
     out << "Team play stopped\n" << StandingsToText(teamPlay.TeamPlay()) << std::flush;
     return 0;
 }

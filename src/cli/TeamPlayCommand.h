@@ -5,13 +5,15 @@
 
 namespace norvalo {
 
-// norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] LOG
+// norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] [--serve[=PORT]] LOG
 // A team play without the desktop program, for a dedicated host: reads the log, starts the team
 // play (at the log's current point, or from its N-th competition counting K finished network games,
 // all of them when K is 0 or not given), then follows the log as the game writes it, counting each
 // finished network game, writing and uploading the results file as the settings say and printing
-// the standings after each game. SIGINT or SIGTERM stops it as the desktop's stop command does: the
-// final file is written and uploaded, the end marker appended. Exit code 0 after such a stop, 1 when
+// the standings after each game. With --serve (or the settings' live page on) the standings are also
+// served over HTTP for a stream, updated after each game. SIGINT or SIGTERM stops it as the desktop's
+// stop command does: the final file is written and uploaded, the end marker appended, the live page's
+// connections closed. Exit code 0 after such a stop, 1 when
 // the log or the settings fail to load, the team play cannot start, or the log is replaced under it;
 // 2 on bad usage.
 int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

@@ -176,8 +176,9 @@ std::optional<std::wstring> ReadStyleSheet(const std::wstring& path, std::wstrin
 
 class CResultsPage {
 public:
-    CResultsPage(CPageWriter& out, const CTeamPlay& teamPlay, const CTeamPlaySettings& settings)
-        : out_(out), teamPlay_(teamPlay), settings_(settings) {}
+    CResultsPage(CPageWriter& out, const CTeamPlay& teamPlay, const CTeamPlaySettings& settings,
+                 bool withValidatorBadge)
+        : out_(out), teamPlay_(teamPlay), settings_(settings), withValidatorBadge_(withValidatorBadge) {}
 
     bool Write() {
         const std::wstring title = ReplaceBlanks(EscapeHtmlText(settings_.GetTitle()));
@@ -190,7 +191,7 @@ public:
         if (!Headings(title) || !Standings()) return false;
         if (settings_.GetScoreboard() && !Scoreboard()) return false;
         if (settings_.GetGameResults() && !Games()) return false;
-        return out_.Line(L"\t</div>\r\n</div>\r\n") && out_.Line(kValidatorBadge, false) &&
+        return out_.Line(L"\t</div>\r\n</div>\r\n") && (!withValidatorBadge_ || out_.Line(kValidatorBadge, false)) &&
                out_.Line(L"</body>\r\n</html>\r\n");
     }
 
@@ -198,6 +199,7 @@ private:
     CPageWriter& out_;
     const CTeamPlay& teamPlay_;
     const CTeamPlaySettings& settings_;
+    bool withValidatorBadge_;
 
     bool Head(const std::wstring& title) {
         std::wstring head =
@@ -381,17 +383,24 @@ private:
 
 }  // namespace
 
+std::optional<std::string> BuildResultsPage(const CTeamPlay& teamPlay, const CTeamPlaySettings& settings,
+                                            bool withValidatorBadge, std::wstring& error) {
+    CPageWriter out(error);
+    if (!CResultsPage(out, teamPlay, settings, withValidatorBadge).Write()) return std::nullopt;
+    return out.Page();
+}
+
 bool CHTMLTeamPlayFile::WriteResults(const std::filesystem::path& path, const CTeamPlay& teamPlay,
                                      const CTeamPlaySettings& settings) {
     std::wstring error;
-    CPageWriter out(error);
     // A page that cannot be made whole (a style sheet gone) replaces nothing: the previous page stays.
-    if (!CResultsPage(out, teamPlay, settings).Write()) {
+    const auto page = BuildResultsPage(teamPlay, settings, true, error);
+    if (!page) {
         SetErrorText(error);
         return false;
     }
     std::error_code failure;
-    if (!ReplaceFileContent(path, out.Page(), failure)) {
+    if (!ReplaceFileContent(path, *page, failure)) {
         error = L"Unable to write file: " + SystemErrorText(failure);
         CAppLog::GetInstance().Print(L"%s\n", error);
         SetErrorText(error);

@@ -11,37 +11,14 @@
 #include "platform/ProgramPaths.h"
 #include "platform/TextCase.h"
 #include "platform/WideFormat.h"
+#include "teamplay/StoredPath.h"
 
 namespace norvalo {
 
 namespace xml = settingsxml;
-namespace fs = std::filesystem;
 
 namespace {
 constexpr unsigned kSkippedPoint = 0xFFFFFFFF;
-
-// A relative path in the file is relative to the program's folder; files written on Windows separate
-// its folders with backslashes.
-std::wstring ResolveStoredPath(std::wstring stored) {
-    if (stored.empty()) return {};
-    if (PathFromText(stored).is_absolute()) return stored;
-    std::replace(stored.begin(), stored.end(), L'\\', L'/');
-    return PathToText((ProgramFolder() / PathFromText(stored)).lexically_normal());
-}
-
-// A file inside the program's folder is stored relative to it ("./data/x.css"), so that the folder
-// can move with the program. A file anywhere else (the user's home) stays where it is when the
-// program moves, so it is stored in full. A path whose names hold a backslash stays full as well:
-// read back as a relative path, its backslashes would become folder separators.
-std::wstring StoredPath(const std::wstring& full) {
-    if (full.empty() || full.find(L'\\') != std::wstring::npos) return full;
-    const fs::path path = PathFromText(full).lexically_normal();
-    if (!path.is_absolute()) return full;
-    const fs::path relative = path.lexically_relative(ProgramFolder().lexically_normal());
-    if (relative.empty() || *relative.begin() == "..") return full;
-    const std::wstring text = PathToText(relative);
-    return text.front() == L'.' ? text : L"./" + text;
-}
 
 std::vector<std::wstring> CleanTeamNames(const std::vector<std::wstring>& names) {
     std::vector<std::wstring> clean;
@@ -118,6 +95,7 @@ void CTeamPlaySettings::Reset() {
     SetUpload(false);
     SetUploadFrequent(false);
     server_.Reset();
+    livePage_.Reset();
     ClearChangedMarks();
 }
 
@@ -125,10 +103,12 @@ void CTeamPlaySettings::ClearChangedMarks() {
     SetChanged(false);
     screenShot_.SetChanged(false);
     server_.SetChanged(false);
+    livePage_.SetChanged(false);
 }
 
 bool CTeamPlaySettings::IsChanged() const {
-    return CTrackChangeObject::IsChanged() || screenShot_.IsChanged() || server_.IsChanged();
+    return CTrackChangeObject::IsChanged() || screenShot_.IsChanged() || server_.IsChanged() ||
+           livePage_.IsChanged();
 }
 
 void CTeamPlaySettings::Load(const tinyxml2::XMLElement* teamplay) {
@@ -153,6 +133,7 @@ void CTeamPlaySettings::Load(const tinyxml2::XMLElement* teamplay) {
     SetTakeScreenShot(xml::ReadBool(teamplay, "takescreenshot", false));
     screenShot_.Load(xml::Child(teamplay, "tpscreenshot"));
     ReadUploadToServer(xml::Child(teamplay, "uploadtoserver"));
+    livePage_.Load(xml::Child(teamplay, "livepage"));
     ClearChangedMarks();
 }
 
@@ -210,6 +191,8 @@ void CTeamPlaySettings::Save(tinyxml2::XMLElement* teamplay) {
     xml::AddComment(teamplay, " Teamplay automatic screenshots ");
     screenShot_.Save(xml::AddElement(teamplay, "tpscreenshot"));
     SaveUploadToServer(teamplay);
+    xml::AddComment(teamplay, " Live standings page for a stream ");
+    livePage_.Save(xml::AddElement(teamplay, "livepage"));
 }
 
 void CTeamPlaySettings::SaveTeams(tinyxml2::XMLElement* teamplay) const {
@@ -285,6 +268,7 @@ void CTeamPlaySettings::CopyFrom(const CTeamPlaySettings& other) {
     SetUpload(other.upload_);
     SetUploadFrequent(other.uploadFrequent_);
     server_.CopyFrom(other.server_);
+    livePage_.CopyFrom(other.livePage_);
 }
 
 bool CTeamPlaySettings::IsEqual(const CTeamPlaySettings& other) const {
@@ -300,7 +284,8 @@ bool CTeamPlaySettings::IsEqual(const CTeamPlaySettings& other) const {
            saveFrequent_ == other.saveFrequent_ && targetFile_ == other.targetFile_ &&
            styleSheetFile_ == other.styleSheetFile_ && takeScreenShot_ == other.takeScreenShot_ &&
            screenShot_.IsEqual(other.screenShot_) && upload_ == other.upload_ &&
-           uploadFrequent_ == other.uploadFrequent_ && server_.IsEqual(other.server_);
+           uploadFrequent_ == other.uploadFrequent_ && server_.IsEqual(other.server_) &&
+           livePage_.IsEqual(other.livePage_);
 }
 
 std::wstring CTeamPlaySettings::GetTitle() const {

@@ -10,6 +10,7 @@
 #include "base/TrackChangeObject.h"
 #include "capture/ScreenShot.h"
 #include "publish/ServerSettings.h"
+#include "teamplay/LivePageSettings.h"
 
 namespace norvalo {
 
@@ -67,6 +68,8 @@ public:
     CTeamPlayScreenShot& GetScreenShot() { return screenShot_; }
     const CServerSettings& GetServer() const { return server_; }
     CServerSettings& GetServer() { return server_; }
+    const CLivePageSettings& GetLivePage() const { return livePage_; }
+    CLivePageSettings& GetLivePage() { return livePage_; }
 
     void SetTitle(const std::wstring& title) { SetText(title_, title); }
     void SetPublicCompetition(bool value) { SetBool(publicCompetition_, value); }
@@ -135,6 +138,7 @@ private:
     bool upload_ = false;
     bool uploadFrequent_ = false;
     CServerSettings server_;
+    CLivePageSettings livePage_;
 };
 
 }  // namespace norvalo

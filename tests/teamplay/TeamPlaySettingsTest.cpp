@@ -97,6 +97,11 @@ protected:
         server.SetFileName(L"tp.html");
         server.SetDebugMode(true);
         server.SetTimeout(10);
+        auto& live = s.GetLivePage();
+        live.SetServe(true);
+        live.SetPort(9000);
+        live.SetAddress(L"0.0.0.0");
+        live.SetStyleSheetFile(ProgramText("data/oma-overlay.css"));
     }
 
     test::TempFolder program_;
@@ -330,6 +335,8 @@ TEST_F(TeamPlaySettingsTest, EveryValueSurvivesSaveAndLoad) {
     EXPECT_EQ(loaded.GetServer().GetPassword(), L"Salainen1");
     EXPECT_EQ(loaded.GetScreenShot().GetDelay(), 3u);
     EXPECT_EQ(loaded.GetFishPoints(), (std::vector<unsigned>{3, 1}));
+    EXPECT_EQ(loaded.GetLivePage().GetPort(), 9000u);
+    EXPECT_EQ(loaded.GetLivePage().GetStyleSheetFile(), ProgramText("data/oma-overlay.css"));
 
     // Saving again into the same element gives the same text.
     const std::string first = settingsxml::PrintDocument(document);
@@ -369,6 +376,10 @@ TEST_F(TeamPlaySettingsTest, EqualityFindsEveryDifference) {
         [](CTeamPlaySettings& s) { s.GetScreenShot().SetWidth(801); },
         [](CTeamPlaySettings& s) { s.GetServer().SetPassword(L"salainen1"); },
         [](CTeamPlaySettings& s) { s.GetServer().SetTimeout(11); },
+        [](CTeamPlaySettings& s) { s.GetLivePage().SetServe(false); },
+        [](CTeamPlaySettings& s) { s.GetLivePage().SetPort(9001); },
+        [](CTeamPlaySettings& s) { s.GetLivePage().SetAddress(L"192.168.1.2"); },
+        [](CTeamPlaySettings& s) { s.GetLivePage().SetStyleSheetFile(L"/other.css"); },
     };
     CTeamPlaySettings original;
     Fill(original);
@@ -380,6 +391,7 @@ TEST_F(TeamPlaySettingsTest, EqualityFindsEveryDifference) {
         copy.SetChanged(false);
         copy.GetServer().SetChanged(false);
         copy.GetScreenShot().SetChanged(false);
+        copy.GetLivePage().SetChanged(false);
         changes[i](copy);
         EXPECT_FALSE(copy.IsEqual(original));
         EXPECT_TRUE(copy.IsChanged());
@@ -396,6 +408,41 @@ TEST_F(TeamPlaySettingsTest, ChangesOfTheServerAndScreenshotCount) {
     EXPECT_TRUE(settings.IsChanged());
     settings.Load(Parse(""));
     EXPECT_FALSE(settings.IsChanged());
+}
+
+// The live page is off and on the loopback address unless the file says otherwise; a port past the
+// last one is capped, an empty address is the loopback one, and the shipped overlay style sheet is
+// stored relative to the program.
+TEST_F(TeamPlaySettingsTest, LivePageReadingRules) {
+    struct Case {
+        const char* element;
+        bool serve;
+        unsigned port;
+        const wchar_t* address;
+    };
+    const Case cases[] = {
+        {"", false, CLivePageSettings::kDefaultPort, L"127.0.0.1"},
+        {"<livepage/>", false, CLivePageSettings::kDefaultPort, L"127.0.0.1"},
+        {"<livepage><serve>true</serve><port>0</port><address> 0.0.0.0 </address></livepage>", true, 0, L"0.0.0.0"},
+        {"<livepage><serve>1</serve><port>70000</port><address></address></livepage>", true, 65535, L"127.0.0.1"},
+        {"<livepage><serve>kyll\xC3\xA4</serve><port>x</port></livepage>", false, CLivePageSettings::kDefaultPort,
+         L"127.0.0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        CTeamPlaySettings settings;
+        settings.Load(Parse(c.element));
+        const CLivePageSettings& live = settings.GetLivePage();
+        EXPECT_EQ(live.GetServe(), c.serve);
+        EXPECT_EQ(live.GetPort(), c.port);
+        EXPECT_EQ(live.GetAddress(), c.address);
+        EXPECT_EQ(live.GetStyleSheetFile(), ProgramText("data/liveoverlay.css"));
+        EXPECT_FALSE(settings.IsChanged());
+    }
+    CTeamPlaySettings settings;
+    settings.GetLivePage().SetServe(true);
+    EXPECT_TRUE(settings.IsChanged());
+    EXPECT_NE(Saved(settings).find("<overlaycss>./data/liveoverlay.css</overlaycss>"), std::string::npos);
 }
 
 TEST_F(TeamPlaySettingsTest, CaseOfTheTitleAloneChangesNothing) {

@@ -40,7 +40,8 @@ CTeamPlayDlg::CTeamPlayDlg(QWidget* parent)
       standings_(new CTeamPlayListCtrl),
       scoreboard_(new CScoreBoardListCtrl),
       sheet_(new CTPAdvancedSettingsSheet),
-      status_(new QLabel) {
+      status_(new QLabel),
+      liveAddress_(new QLabel) {
     tabs_->setObjectName(QStringLiteral("1133"));
     standings_->setObjectName(QStringLiteral("1227"));
     scoreboard_->setObjectName(QStringLiteral("1196"));
@@ -58,6 +59,11 @@ CTeamPlayDlg::CTeamPlayDlg(QWidget* parent)
     status_->setTextFormat(Qt::PlainText);
     status_->setContentsMargins(6, 2, 6, 2);
     layout->addWidget(status_);
+    liveAddress_->setTextFormat(Qt::PlainText);
+    liveAddress_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    liveAddress_->setContentsMargins(6, 0, 6, 2);
+    liveAddress_->setVisible(false);
+    layout->addWidget(liveAddress_);
     tabs_->setCurrentIndex(kSettingsTab);
 
     connect(gamesTree_->Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -88,6 +94,7 @@ void CTeamPlayDlg::Init(CAppSettings* settings, CParseThread* parse, CTeamPlay* 
     parseEvents_ = parseEvents;
     CTeamPlaySettings& teamPlaySettings = settings->GetTeamPlaySettings();
     run_ = std::make_unique<CTeamPlayRun>(*parse, teamPlaySettings, channel, *this, *engine);
+    live_ = std::make_unique<CLiveStandings>(*engine, channel);
     if (parseEvents_) {
         parseEvents_->AddListener(run_.get());
         parseEvents_->AddListener(this);
@@ -103,16 +110,20 @@ void CTeamPlayDlg::ToggleTeamPlay() {
         StopTeamPlay();
     else
         run_->StartTeamPlay();
+    UpdateLivePage();
 }
 
 void CTeamPlayDlg::StopTeamPlay() {
     if (run_) run_->StopTeamPlay();
+    UpdateLivePage();
 }
 
 bool CTeamPlayDlg::StartTeamPlayFrom(int count, const CCompetition* competition) {
     if (!run_ || count < 0) return false;
     // The run counts the log's own records; the tree hands out what it shows of them.
-    return run_->StartFromEntry(const_cast<CCompetition*>(competition), static_cast<unsigned>(count));
+    const bool started = run_->StartFromEntry(const_cast<CCompetition*>(competition), static_cast<unsigned>(count));
+    UpdateLivePage();
+    return started;
 }
 
 void CTeamPlayDlg::Recount() {
@@ -153,6 +164,7 @@ void CTeamPlayDlg::ApplyTexts() {
     // language with the rest of the window.
     if (engine_ && (IsRunning() || standings_->RowCount() > 0)) RefreshStandings();
     ShowStatus();
+    UpdateLivePage();
 }
 
 // ---- the view of the run ----
@@ -230,9 +242,29 @@ void CTeamPlayDlg::ShowStatus() {
     status_->setToolTip(text);
 }
 
+void CTeamPlayDlg::UpdateLivePage() {
+    if (!live_ || !settings_) return;
+    const CLivePageSettings& page = settings_->GetTeamPlaySettings().GetLivePage();
+    if (IsRunning() && page.GetServe() && !live_->IsServing()) {
+        std::string error;
+        if (!live_->Start(page, std::nullopt, error)) {
+            CAppLog::GetInstance().PrintError(L"Live standings cannot be served: %s\n", FromUtf8(error));
+            SetStatus(L"Live-sivua ei voitu käynnistää", QStringLiteral(": ") + QString::fromStdString(error));
+        }
+    } else if (!IsRunning() && live_->IsServing()) {
+        live_->Stop();
+    }
+    const std::string address = live_->OverlayAddress();
+    liveAddress_->setText(address.empty() ? QString() : Tr(L"Live-sivu") + QStringLiteral(": ") + QString::fromStdString(address));
+    liveAddress_->setVisible(!address.empty());
+}
+
 // ---- parse events ----
 
-void CTeamPlayDlg::OnLogCleared(bool) { ClearStandings(); }
+void CTeamPlayDlg::OnLogCleared(bool) {
+    ClearStandings();
+    UpdateLivePage();  // the run has dropped its team play
+}
 void CTeamPlayDlg::OnParseStarted(bool) { fullParse_ = true; }
 void CTeamPlayDlg::OnParseFinished(bool, bool) { fullParse_ = false; }
 

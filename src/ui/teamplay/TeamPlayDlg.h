@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "log/parse/LogListener.h"
+#include "serve/LiveStandings.h"
 #include "teamplay/TeamPlayRun.h"
 
 class QLabel;
@@ -64,6 +65,9 @@ public:
     CLogCtrl* GamesTree() const { return gamesTree_; }
     CTPAdvancedSettingsSheet* SettingsSheet() const { return sheet_; }
     QLabel* StatusLine() const { return status_; }
+    // The live standings page's address while it is served, for the stream's browser source.
+    QLabel* LiveAddressLine() const { return liveAddress_; }
+    CLiveStandings* LiveStandings() const { return live_.get(); }
     bool IsGamesTreeInTeamPlayMode() const { return teamPlayMode_; }
 
     // ITeamPlayView
@@ -99,6 +103,8 @@ private:
     // follows it as it is (a path, the server's error).
     void SetStatus(const wchar_t* finnish, const QString& rest = {});
     void ShowStatus();
+    // Serves the live standings while a team play runs and the settings ask for it; stops with it.
+    void UpdateLivePage();
 
     QTabWidget* tabs_;
     QSplitter* splitter_;
@@ -110,10 +116,12 @@ private:
     QLabel* status_;
     const wchar_t* statusFinnish_ = nullptr;
     QString statusRest_;
+    QLabel* liveAddress_;
     CAppSettings* settings_ = nullptr;
     CTeamPlay* engine_ = nullptr;
     CSK2LogMessageSync* parseEvents_ = nullptr;
     std::unique_ptr<CTeamPlayRun> run_;
+    std::unique_ptr<CLiveStandings> live_;
     bool teamPlayMode_ = false;
     bool fullParse_ = false;
 };

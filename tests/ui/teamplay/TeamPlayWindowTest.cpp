@@ -22,7 +22,10 @@
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
 #include "support/DesktopEvening.h"
+#include "support/HttpClient.h"
 #include "support/PlaylogBuilder.h"
+#include "support/SourceTree.h"
+#include "teamplay/StandingsJson.h"
 #include "teamplay/TeamPlay.h"
 #include "teamplay/TeamPlaySettings.h"
 #include "ui/log/CountDialog.h"
@@ -138,6 +141,43 @@ TEST_F(TeamPlayWindowTest, AStartFromTheLogCountsTheChosenGamesAndFollowsTheLog)
     EXPECT_FALSE(frame.IsCommandChecked(cmd::kTeamPlay));
     EXPECT_FALSE(Window()->SettingsSheet()->StartPage()->RecountButton()->isEnabled());
     EXPECT_EQ(Window()->Scoreboard()->RowCount(), 2);
+}
+
+// With the live page on in the settings, the window serves the standings while a team play runs,
+// shows the page's address, and closes the page's connections when the team play stops.
+TEST_F(TeamPlayWindowTest, TheLivePageIsServedWhileATeamPlayRunsWhenTheSettingsSaySo) {
+    CMainFrame& frame = Open(Evening());
+    CLivePageSettings& page = Rules().GetLivePage();
+    page.SetServe(true);
+    page.SetPort(0);
+    page.SetStyleSheetFile(test::SourceTreePath("data/data/liveoverlay.css").wstring());
+    SetRules();
+    CLiveStandings* live = Window()->LiveStandings();
+    ASSERT_NE(live, nullptr);
+    EXPECT_FALSE(live->IsServing());
+    EXPECT_TRUE(Window()->LiveAddressLine()->isHidden());
+
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    ASSERT_TRUE(live->IsServing());
+    EXPECT_FALSE(Window()->LiveAddressLine()->isHidden());
+    EXPECT_NE(Window()->LiveAddressLine()->text().indexOf(QString::fromStdString(live->OverlayAddress())), -1);
+    const unsigned port = live->Port();
+    // The snapshot of the counted games follows once the window thread is back in its event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(test::HttpGet(port, "/standings.json").body),
+                              QString::fromStdString(StandingsJsonText(frame.TeamPlay())), 5000);
+    EXPECT_NE(StandingsJsonText(frame.TeamPlay()).find("\"games\":2"), std::string::npos);
+    test::EventStreamClient stream(port);
+    ASSERT_TRUE(stream.NextEvent(std::chrono::seconds(2)));
+
+    frame.OnCommand(cmd::kTeamPlay);
+    EXPECT_FALSE(Window()->IsRunning());
+    EXPECT_FALSE(live->IsServing());
+    EXPECT_TRUE(Window()->LiveAddressLine()->isHidden());
+    EXPECT_TRUE(stream.EndsWithin(std::chrono::seconds(1)));
+    EXPECT_EQ(test::HttpGet(port, "/overlay").status, 0);
 }
 
 TEST_F(TeamPlayWindowTest, StartingWithoutTeamsShowsWhyOnTheSettingsTab) {
