@@ -69,6 +69,44 @@ bool EndsCanMatch(LinePattern pattern, const std::wstring& line) {
     return OneOf(line.front(), ends.first) && OneOf(line.back(), ends.last);
 }
 
+// Words every match of each expression contains, read off the expressions above (lower case; the
+// expressions compare letters through ToLowerChar, as LiteralAt does). A line without one of them
+// cannot match, and most lines that pass the check of their ends fail this one without the matcher:
+// a competition start line looks like a team play start marker at both ends.
+constexpr std::wstring_view kRequiredWords[][4] = {
+    {L"new", L"game", L"starts", L"(v"},                 // session start
+    {L"new", L"competition", L"started:", {}},           // competition start
+    {L"practice", L"ended", L"min)", {}},                // practice end
+    {L"competition", L"aborted", L"min)", {}},           // aborted
+    {L"competition", L"accelerated", L"min)", {}},       // accelerated
+    {L"competition", L"finished.", L"results:", {}},     // results header
+    {},                                                  // result line
+    {},                                                  // individual results header
+    {L"lukumäärä:", L"yhteispaino:", L"(suurin:", {}},   // species line
+    {},                                                  // biggest fish line
+    {L"game", L"exit.", L"competitions:", L"time:"},     // session end
+    {L"the", L"game", {}, {}},                           // join or leave
+    {L"new", L"teamplay", L"started", {}},               // team play start marker
+    {L"teamplay", L"ended", {}, {}},                     // team play end marker
+};
+static_assert(std::size(kRequiredWords) == static_cast<size_t>(LinePattern::Count));
+
+bool ContainsIgnoreCase(std::wstring_view line, std::wstring_view lowerWord) {
+    if (lowerWord.size() > line.size()) return false;
+    for (size_t start = 0; start + lowerWord.size() <= line.size(); ++start) {
+        size_t i = 0;
+        while (i < lowerWord.size() && ToLowerChar(line[start + i]) == lowerWord[i]) ++i;
+        if (i == lowerWord.size()) return true;
+    }
+    return false;
+}
+
+bool LacksRequiredWord(LinePattern pattern, std::wstring_view line) {
+    for (const std::wstring_view word : kRequiredWords[static_cast<size_t>(pattern)])
+        if (!word.empty() && !ContainsIgnoreCase(line, word)) return true;
+    return false;
+}
+
 template <typename Results>
 std::wstring TrimmedGroup(const Results& match, int index) {
     if (index >= static_cast<int>(match.size()) || !match[index].matched) return {};
@@ -126,7 +164,11 @@ bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
     // The groups are gathered apart and kept only on success: a line that does not match leaves
     // the groups of the last successful match as they were.
     GroupSpans groups{};
-    const Shortcut outcome = shortcutsEnabled_ ? TryShortcut(pattern, line, groups) : Shortcut::Unsure;
+    Shortcut outcome = Shortcut::Unsure;
+    if (shortcutsEnabled_) {
+        outcome = TryShortcut(pattern, line, groups);
+        if (outcome == Shortcut::Unsure && LacksRequiredWord(pattern, line)) outcome = Shortcut::NoMatch;
+    }
     if (outcome == Shortcut::NoMatch) return false;
     if (outcome == Shortcut::Unsure) {
         if (!MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)])) return false;
@@ -145,6 +187,11 @@ Shortcut CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line,
         case LinePattern::ResultLine: return MatchResultLine(line, groups);
         case LinePattern::IndividualHeader: return MatchIndividualHeader(line, groups);
         case LinePattern::BiggestFishLine: return MatchBiggestFishLine(line, traits_, groups);
+        case LinePattern::ResultsHeader: return MatchResultsHeader(line, groups);
+        case LinePattern::JoinOrLeave: return MatchJoinOrLeave(line, groups);
+        case LinePattern::CompetitionStart: return MatchCompetitionStart(line, groups);
+        case LinePattern::SessionStart: return MatchSessionStart(line, groups);
+        case LinePattern::SessionEnd: return MatchSessionEnd(line, groups);
         default: return Shortcut::Unsure;
     }
 }
