@@ -126,17 +126,20 @@ bool MatchWhole(const std::wstring& text, Results& results, const CLogRegex& reg
 }
 
 // Splits like strtok: runs of "/" are one separator, leading and trailing ones make no field.
-std::vector<std::wstring> SplitFields(std::wstring_view text) {
-    std::vector<std::wstring> fields;
+// Fields are trimmed views of `text`; `count` may exceed the room, which only the count then tells.
+template <size_t N>
+size_t SplitFields(std::wstring_view text, std::array<std::wstring_view, N>& fields) {
+    size_t count = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         while (pos < text.size() && text[pos] == L'/') ++pos;
         if (pos >= text.size()) break;
         const size_t end = std::min(text.find(L'/', pos), text.size());
-        fields.push_back(Trim(text.substr(pos, end - pos)));
+        if (count < N) fields[count] = TrimView(text.substr(pos, end - pos));
+        ++count;
         pos = end;
     }
-    return fields;
+    return count;
 }
 
 Season SeasonOfMonth(int month) {
@@ -228,8 +231,8 @@ DateTime CLogGrammar::ParseGameDateTime(std::wstring_view text, int currentYear)
 }
 
 StartData CLogGrammar::ParseStartData(GameType gameType, std::wstring_view text, int currentYear) {
-    const auto fields = SplitFields(text);
-    if (fields.size() != 5) throw CLogException(L"Virheelliset pelin tiedot. Väärä kenttien lukumäärä");
+    std::array<std::wstring_view, 5> fields;
+    if (SplitFields(text, fields) != fields.size()) throw CLogException(L"Virheelliset pelin tiedot. Väärä kenttien lukumäärä");
     StartData data;
     switch (gameType) {
         case GameType::Practice:
@@ -282,8 +285,15 @@ std::wstring_view StripArrow(std::wstring_view text) {
     return text;
 }
 
-// Works on views of the text (this runs for every result line) and builds strings only at the end.
 PlayerNameParts SplitPlayerName(std::wstring_view text) {
+    PlayerNameParts parts;
+    SplitPlayerName(text, parts);
+    return parts;
+}
+
+// Works on views of the text (this runs for every result line) and fills the caller's strings,
+// which keep their room from line to line.
+void SplitPlayerName(std::wstring_view text, PlayerNameParts& parts) {
     std::wstring_view name = StripArrow(text);
     while (!name.empty() && IsTrimSpace(name.back())) name.remove_suffix(1);
 
@@ -306,7 +316,9 @@ PlayerNameParts SplitPlayerName(std::wstring_view text) {
         name = TrimView(name.substr(0, open));
     }
 
-    PlayerNameParts parts{std::wstring(clanTag), std::wstring(name), std::wstring(countryTag)};
+    parts.clanTag.assign(clanTag);
+    parts.name.assign(name);
+    parts.countryTag.assign(countryTag);
     if (name.empty()) {
         if (!parts.clanTag.empty()) {
             parts.name = L"[" + parts.clanTag + L"]";
@@ -319,8 +331,7 @@ PlayerNameParts SplitPlayerName(std::wstring_view text) {
     if (leadingTag && clanTag.empty()) parts.name = L"[]" + parts.name;
     if (trailingTag && countryTag.empty()) parts.name += L"[]";
     if (const std::wstring_view stripped = StripArrow(parts.name); stripped.size() != parts.name.size())
-        parts.name = std::wstring(stripped);
-    return parts;
+        parts.name.erase(0, parts.name.size() - stripped.size());
 }
 
 std::wstring AddressFromGroup(std::wstring_view group) {
@@ -330,10 +341,17 @@ std::wstring AddressFromGroup(std::wstring_view group) {
     return std::wstring(trimmed.substr(firstDigit, trimmed.size() - 1 - firstDigit));
 }
 
+// Both run on every line: the lengths rule out nearly all lines before any comparison.
 bool IsCupAnnouncement(std::wstring_view line) {
-    return EqualsIgnoreCase(line, L"Medium cup is open!") || EqualsIgnoreCase(line, L"Hard cup is open!");
+    constexpr std::wstring_view kMedium = L"Medium cup is open!";
+    constexpr std::wstring_view kHard = L"Hard cup is open!";
+    return (line.size() == kMedium.size() && EqualsIgnoreCase(line, kMedium)) ||
+           (line.size() == kHard.size() && EqualsIgnoreCase(line, kHard));
 }
 
-bool IsBiggestFishHeader(std::wstring_view line) { return EqualsIgnoreCase(line, L"Isoin kala:"); }
+bool IsBiggestFishHeader(std::wstring_view line) {
+    constexpr std::wstring_view kHeader = L"Isoin kala:";
+    return line.size() == kHeader.size() && EqualsIgnoreCase(line, kHeader);
+}
 
 }  // namespace norvalo
