@@ -14,10 +14,16 @@ namespace {
 bool IsSpace(wchar_t c) { return IsTrimSpace(c); }  // the same set as the expressions' \s
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// \w as the expressions see it.
+// \w as the expressions see it; the code page's characters from a table made once.
 bool IsWordChar(const CWordRegexTraits& traits, wchar_t c) {
     static constexpr std::wstring_view kWord = L"w";
     static const auto wordClass = traits.lookup_classname(kWord.data(), kWord.data() + kWord.size());
+    static const auto table = [&] {
+        std::array<bool, 256> word{};
+        for (wchar_t w = 0; w < 256; ++w) word[static_cast<size_t>(w)] = traits.isctype(w, wordClass);
+        return word;
+    }();
+    if (c >= 0 && c < 256) return table[static_cast<size_t>(c)];
     return traits.isctype(c, wordClass);
 }
 

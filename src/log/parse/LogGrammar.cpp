@@ -1,5 +1,7 @@
 #include "log/parse/LogGrammar.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "base/AppLog.h"
@@ -63,10 +65,41 @@ bool OneOf(wchar_t c, const wchar_t* allowed) {
     return false;
 }
 
+// The table above as one bit a pattern for each character of the code page, first and last:
+// every line meets this check several times.
+struct EndBits {
+    std::array<std::uint16_t, 256> first{};
+    std::array<std::uint16_t, 256> last{};
+    std::uint16_t anyFirst = 0;  // patterns that take any first character
+    std::uint16_t anyLast = 0;
+};
+static_assert(static_cast<size_t>(LinePattern::Count) <= 16);
+
+const EndBits& LineEndBits() {
+    static const EndBits bits = [] {
+        EndBits table;
+        for (size_t pattern = 0; pattern < std::size(kLineEnds); ++pattern) {
+            const auto bit = static_cast<std::uint16_t>(1u << pattern);
+            if (!*kLineEnds[pattern].first) table.anyFirst |= bit;
+            if (!*kLineEnds[pattern].last) table.anyLast |= bit;
+            for (wchar_t c = 0; c < 256; ++c) {
+                if (OneOf(c, kLineEnds[pattern].first)) table.first[c] |= bit;
+                if (OneOf(c, kLineEnds[pattern].last)) table.last[c] |= bit;
+            }
+        }
+        return table;
+    }();
+    return bits;
+}
+
 bool EndsCanMatch(LinePattern pattern, const std::wstring& line) {
     if (line.empty() || IsTrimSpace(line.front()) || IsTrimSpace(line.back())) return true;  // untrimmed: let the matcher decide
-    const LineEnds& ends = kLineEnds[static_cast<size_t>(pattern)];
-    return OneOf(line.front(), ends.first) && OneOf(line.back(), ends.last);
+    const EndBits& bits = LineEndBits();
+    const auto Bits = [](const std::array<std::uint16_t, 256>& table, std::uint16_t any, wchar_t c) {
+        return c >= 0 && c < 256 ? table[static_cast<size_t>(c)] : any;
+    };
+    const unsigned both = Bits(bits.first, bits.anyFirst, line.front()) & Bits(bits.last, bits.anyLast, line.back());
+    return (both >> static_cast<unsigned>(pattern)) & 1u;
 }
 
 // Words every match of each expression contains, read off the expressions above (lower case; the
@@ -164,9 +197,10 @@ CLogGrammar::CLogGrammar()
 
 bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
     if (!EndsCanMatch(pattern, line)) return false;
-    // The groups are gathered apart and kept only on success: a line that does not match leaves
-    // the groups of the last successful match as they were.
-    GroupSpans groups{};
+    // The groups are gathered in the spare set and kept only on success: a line that does not
+    // match leaves the groups of the last successful match as they were. A shortcut that answers
+    // Match sets every group; on other answers the spare set is left to be overwritten.
+    GroupSpans& groups = groupSets_[1 - current_];
     Shortcut outcome = Shortcut::Unsure;
     if (shortcutsEnabled_) {
         outcome = TryShortcut(pattern, line, groups);
@@ -175,11 +209,12 @@ bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
     if (outcome == Shortcut::NoMatch) return false;
     if (outcome == Shortcut::Unsure) {
         if (!MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)])) return false;
+        groups = {};
         for (size_t i = 0; i < groups.size() && i < match_.size(); ++i)
             if (match_[i].matched)
                 groups[i] = {static_cast<size_t>(match_[i].first - line.begin()), static_cast<size_t>(match_[i].length()), true};
     }
-    groups_ = groups;
+    current_ = 1 - current_;
     matchedLine_ = &line;
     return true;
 }
@@ -200,8 +235,9 @@ Shortcut CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line,
 }
 
 std::wstring_view CLogGrammar::GroupView(int index) const {
-    if (!matchedLine_ || index < 0 || index >= static_cast<int>(groups_.size()) || !groups_[index].matched) return {};
-    return TrimView(std::wstring_view(*matchedLine_).substr(groups_[index].offset, groups_[index].length));
+    const GroupSpans& groups = groupSets_[current_];
+    if (!matchedLine_ || index < 0 || index >= static_cast<int>(groups.size()) || !groups[index].matched) return {};
+    return TrimView(std::wstring_view(*matchedLine_).substr(groups[index].offset, groups[index].length));
 }
 
 // The numbers of a timestamp-like text: from the shortcut, or from the expression when the shortcut

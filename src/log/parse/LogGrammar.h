@@ -84,7 +84,9 @@ private:
     CWordRegexTraits traits_;
     bool shortcutsEnabled_ = true;
     const std::wstring* matchedLine_ = nullptr;
-    GroupSpans groups_{};
+    // The groups of the last successful match, and a spare set the next match fills.
+    std::array<GroupSpans, 2> groupSets_{};
+    int current_ = 0;
     boost::match_results<std::wstring::const_iterator> match_;
     boost::match_results<std::wstring::const_iterator> partMatch_;
 };
