@@ -1,5 +1,6 @@
 #include "log/parse/LineShortcuts.h"
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -14,24 +15,32 @@ namespace {
 bool IsSpace(wchar_t c) { return IsTrimSpace(c); }  // the same set as the expressions' \s
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 
-// \w as the expressions see it; the code page's characters from a table made once.
-bool IsWordChar(const CWordRegexTraits& traits, wchar_t c) {
-    static constexpr std::wstring_view kWord = L"w";
-    static const auto wordClass = traits.lookup_classname(kWord.data(), kWord.data() + kWord.size());
+// \w as the expressions see it, for each character of the code page: made once, from the traits.
+const std::array<bool, 256>& WordTable(const CWordRegexTraits& traits) {
     static const auto table = [&] {
+        static constexpr std::wstring_view kWord = L"w";
+        const auto wordClass = traits.lookup_classname(kWord.data(), kWord.data() + kWord.size());
         std::array<bool, 256> word{};
         for (wchar_t w = 0; w < 256; ++w) word[static_cast<size_t>(w)] = traits.isctype(w, wordClass);
         return word;
     }();
+    return table;
+}
+
+bool IsWordChar(const CWordRegexTraits& traits, const std::array<bool, 256>& table, wchar_t c) {
     if (c >= 0 && c < 256) return table[static_cast<size_t>(c)];
-    return traits.isctype(c, wordClass);
+    static constexpr std::wstring_view kWord = L"w";
+    return traits.isctype(c, traits.lookup_classname(kWord.data(), kWord.data() + kWord.size()));
 }
 
 // Case-insensitive literal at `pos`.
+// The line mostly spells the literal in lower case already, so equal characters skip the casing.
 bool LiteralAt(std::wstring_view line, size_t pos, std::wstring_view lowerLiteral) {
     if (pos + lowerLiteral.size() > line.size()) return false;
-    for (size_t i = 0; i < lowerLiteral.size(); ++i)
-        if (ToLowerChar(line[pos + i]) != lowerLiteral[i]) return false;
+    for (size_t i = 0; i < lowerLiteral.size(); ++i) {
+        const wchar_t c = line[pos + i];
+        if (c != lowerLiteral[i] && ToLowerChar(c) != lowerLiteral[i]) return false;
+    }
     return true;
 }
 
@@ -139,9 +148,11 @@ Shortcut MatchSpeciesLine(std::wstring_view line, const CWordRegexTraits& traits
     size_t nameEnd = word;
     while (nameEnd > 0 && IsSpace(line[nameEnd - 1])) --nameEnd;
     if (nameEnd == word || nameEnd == 0) return Shortcut::Unsure;
+    const auto& wordChars = WordTable(traits);
     for (size_t i = 0; i < nameEnd; ++i) {
         const wchar_t c = line[i];
-        if (!(c == L'.' || c == L' ' || c == L'-' || IsDigit(c) || IsWordChar(traits, c))) return Shortcut::Unsure;
+        if (!(c == L'.' || c == L' ' || c == L'-' || IsDigit(c) || IsWordChar(traits, wordChars, c)))
+            return Shortcut::Unsure;
     }
     groups = {};
     SetGroup(groups, 1, 0, nameEnd);
@@ -229,7 +240,9 @@ Shortcut MatchBiggestFishLine(std::wstring_view line, const CWordRegexTraits& tr
     if (weightBegin < 4 || line[weightBegin - 1] != L' ') return Shortcut::Unsure;
     const size_t speciesEnd = weightBegin - 1;
     size_t speciesBegin = speciesEnd;
-    while (speciesBegin > 0 && (line[speciesBegin - 1] == L'.' || IsWordChar(traits, line[speciesBegin - 1])))
+    const auto& wordChars = WordTable(traits);
+    while (speciesBegin > 0 &&
+           (line[speciesBegin - 1] == L'.' || IsWordChar(traits, wordChars, line[speciesBegin - 1])))
         --speciesBegin;
     if (speciesBegin == speciesEnd || speciesBegin < 2 || line[speciesBegin - 1] != L' ') return Shortcut::Unsure;
     const size_t nameEnd = speciesBegin - 1;

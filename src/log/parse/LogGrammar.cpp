@@ -128,7 +128,9 @@ bool ContainsIgnoreCase(std::wstring_view line, std::wstring_view lowerWord) {
     if (lowerWord.size() > line.size()) return false;
     for (size_t start = 0; start + lowerWord.size() <= line.size(); ++start) {
         size_t i = 0;
-        while (i < lowerWord.size() && ToLowerChar(line[start + i]) == lowerWord[i]) ++i;
+        while (i < lowerWord.size() &&
+               (line[start + i] == lowerWord[i] || ToLowerChar(line[start + i]) == lowerWord[i]))
+            ++i;
         if (i == lowerWord.size()) return true;
     }
     return false;
@@ -237,7 +239,11 @@ Shortcut CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line,
 std::wstring_view CLogGrammar::GroupView(int index) const {
     const GroupSpans& groups = groupSets_[current_];
     if (!matchedLine_ || index < 0 || index >= static_cast<int>(groups.size()) || !groups[index].matched) return {};
-    return TrimView(std::wstring_view(*matchedLine_).substr(groups[index].offset, groups[index].length));
+    std::wstring_view group = std::wstring_view(*matchedLine_).substr(groups[index].offset, groups[index].length);
+    // TrimView, here where the compiler sees it: the parser reads several groups of every line.
+    while (!group.empty() && IsTrimSpace(group.front())) group.remove_prefix(1);
+    while (!group.empty() && IsTrimSpace(group.back())) group.remove_suffix(1);
+    return group;
 }
 
 // The numbers of a timestamp-like text: from the shortcut, or from the expression when the shortcut
