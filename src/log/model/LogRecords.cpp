@@ -29,6 +29,8 @@ CLogResultItem* CLogResultItemCollection::Add(CLogResult* result, CFish* fish, s
     item->biggest = biggest;
     item->result = result;
     CLogResultItem* stored = item.get();
+    // Players mostly land a few species; room for three takes no more memory than room for one.
+    if (items_.empty()) items_.reserve(3);
     items_.push_back(std::move(item));
     if (!biggestItem || stored->biggest > biggestItem->biggest) biggestItem = stored;
     return stored;
@@ -63,6 +65,8 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     result->disqualified = disqualified;
     CLogResult* stored = result.get();
     byKey_.Insert(stored->player->key, stored);
+    // A network game has up to a dozen players: room for them at once instead of growing 1, 2, 4, 8.
+    if (results_.empty()) results_.reserve(12);
     results_.push_back(std::move(result));
     if (isLocal) localResult = stored;
     return stored;
