@@ -8,7 +8,9 @@
 #              bench/norvalo-parse-bench (default build/ of this checkout)
 #   SIZE       log size for norvalo-loggen (default 100M)
 #   SEED       generator seed (default 2026, the log norvalo-parse-bench makes)
-# Each process runs three times; the best time and the highest peak memory are reported.
+# Each process runs three times; the best time and the highest peak memory are reported. Beside
+# the wall-clock time the processor time (user + system) is given: on a machine shared with other
+# work it stays close to what an idle machine's wall clock would show.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -30,34 +32,41 @@ log="$work/playlog.txt"
 bytes=$(stat -c %s "$log")
 cat "$log" >/dev/null  # every run below reads the file from the page cache
 
-# best_of_three NAME COMMAND...: prints seconds and peak KiB of the fastest of three runs.
+# best_of_three COMMAND...: prints the wall seconds, processor seconds and peak KiB of the fastest
+# of three runs (the highest peak of the three).
 best_of_three() {
-    local best="" peak=0 i
+    local best="" cpu="" peak=0 i
     for i in 1 2 3; do
-        /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" \
+        /usr/bin/time -f "%e %U %S %M" -o "$work/time" "$@" >/dev/null 2>"$work/stderr" \
             || { echo "failed: $*" >&2; cat "$work/stderr" >&2; exit 1; }
-        read -r seconds kib <"$work/time"
+        read -r seconds user system kib <"$work/time"
         if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$seconds; fi
+        local used
+        used=$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')
+        if [ -z "$cpu" ] || awk -v a="$used" -v b="$cpu" 'BEGIN { exit !(a < b) }'; then cpu=$used; fi
         [ "$kib" -gt "$peak" ] && peak=$kib
     done
-    echo "$best $peak"
+    echo "$best $cpu $peak"
 }
 
-read -r wc_seconds _ < <(best_of_three wc -l "$log")
+read -r wc_seconds _ _ < <(best_of_three wc -l "$log")
 # /usr/bin/time counts hundredths; a faster wc -l is taken as 0.01 s.
 awk -v s="$wc_seconds" 'BEGIN { exit !(s > 0) }' || wc_seconds=0.01
 printf "log: %.1f MB, %d lines\nwc -l: %s s\n\n" "$(echo "$bytes / 1048576" | bc -l)" "$(wc -l <"$log")" "$wc_seconds"
-printf "%-24s %9s %9s %9s %11s\n" "norvalo-cli parse" "seconds" "MB/s" "x wc -l" "peak/file"
+printf "%-24s %8s %8s %8s %8s %8s %10s\n" "norvalo-cli parse" "seconds" "MB/s" "x wc -l" "cpu s" "cpu MB/s" "peak/file"
 strict_seconds=""
+strict_cpu=""
 for run in "strict:" "lenient:--safe" "strict --json:--json" "lenient --json:--safe --json"; do
     name="${run%%:*}"
     flags="${run#*:}"
     # shellcheck disable=SC2086
-    read -r seconds kib < <(best_of_three "$cli" parse $flags "$log")
-    [ "$name" = strict ] && strict_seconds=$seconds
-    awk -v n="$name" -v s="$seconds" -v k="$kib" -v b="$bytes" -v w="$wc_seconds" -v st="$strict_seconds" 'BEGIN {
-        extra = (n == "lenient" && st > 0) ? sprintf("   %.2f x strict", s / st) : ""
-        printf "%-24s %9.2f %9.1f %9.1f %11.2f%s\n", n, s, b / 1048576 / s, s / w, k * 1024 / b, extra }'
+    read -r seconds cpu kib < <(best_of_three "$cli" parse $flags "$log")
+    [ "$name" = strict ] && strict_seconds=$seconds && strict_cpu=$cpu
+    awk -v n="$name" -v s="$seconds" -v c="$cpu" -v k="$kib" -v b="$bytes" -v w="$wc_seconds" \
+        -v st="$strict_seconds" -v sc="$strict_cpu" 'BEGIN {
+        extra = (n == "lenient" && st > 0) ? sprintf("   %.2f x strict (cpu %.2f x)", s / st, c / sc) : ""
+        printf "%-24s %8.2f %8.1f %8.1f %8.2f %8.1f %10.2f%s\n", n, s, b / 1048576 / s, s / w, c,
+               b / 1048576 / c, k * 1024 / b, extra }'
 done
 "$cli" parse --json "$log" | wc -c | awk '{ printf "JSON document: %.1f MB\n\n", $1 / 1048576 }'
 
