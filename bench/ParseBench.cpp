@@ -3,7 +3,8 @@
 // Each measurement runs in a child process of its own, so its peak memory is its own. Figures:
 // full runs in strict and lenient mode (MB/s, ratio to `wc -l`, peak memory / file size) and the
 // time of a continue run after one more competition is appended, on this log and on one a tenth of
-// its size (a continue run must not grow with the log).
+// its size (a continue run must not grow with the log), and the start-up of a parse run: compiling
+// the line patterns and reading a log of one session, in a fresh process.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +76,15 @@ double TimeContinueRun(const fs::path& log, const std::string& appended) {
     return ok && run.CompetitionCount() == before + 1 ? seconds : -1;
 }
 
+double TimeStartUp(const fs::path& log) {
+    const auto start = Clock::now();
+    norvalo::CQueuedEventChannel channel;
+    norvalo::CParseThread run(channel);
+    const bool ok = norvalo::RunToEnd(run, channel, log, false);
+    const double seconds = Since(start);
+    return ok ? seconds : -1;
+}
+
 double TimeWcL(const fs::path& log) {
     const auto start = Clock::now();
     const std::string command = "wc -l < '" + log.string() + "' > /dev/null";
@@ -142,5 +152,14 @@ int main(int argc, char** argv) {
         std::printf("%-22s %9.6f %s\n", name, m.seconds, m.ok ? "" : "  FAILED");
         fs::remove(copy);
     }
+    const fs::path tiny = folder / "playlog-one-session.txt";
+    {
+        norvalo::loggen::LogGenOptions options;
+        options.seed = seed;
+        options.sessions = 1;
+        std::ofstream(tiny, std::ios::binary | std::ios::trunc) << norvalo::loggen::GenerateLog(options);
+    }
+    const Measurement startUp = InChild([&] { return TimeStartUp(tiny); });
+    std::printf("%-22s %9.6f %s\n", "start-up", startUp.seconds, startUp.ok ? "" : "  FAILED");
     return 0;
 }

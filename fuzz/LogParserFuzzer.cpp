@@ -1,15 +1,22 @@
 // Feeds arbitrary bytes to the log parser as the game's log, in both modes, and then as text the
-// game appended to a log already read (a continue run).
+// game appended to a log already read (a continue run). Every line of the input is also matched
+// against every line pattern with the shortcuts and with the regular expressions alone: any
+// difference in the outcome or in a group is a finding.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "base/AppLog.h"
+#include "log/parse/LogGrammar.h"
 #include "log/parse/RunToEnd.h"
+#include "platform/CodePage.h"
+#include "platform/TextCase.h"
 
 namespace {
 const std::filesystem::path& LogPath() {
@@ -22,6 +29,43 @@ void WriteLog(const uint8_t* data, size_t size, std::ios::openmode mode) {
     std::ofstream file(LogPath(), std::ios::binary | mode);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
+
+// One line, trimmed as the reader gives it, through both grammars.
+void CompareShortcutsWithExpressions(const std::wstring& line) {
+    static norvalo::CLogGrammar fast;
+    static norvalo::CLogGrammar slow = [] {
+        norvalo::CLogGrammar grammar;
+        grammar.SetShortcutsEnabled(false);
+        return grammar;
+    }();
+    for (int p = 0; p < static_cast<int>(norvalo::LinePattern::Count); ++p) {
+        const auto pattern = static_cast<norvalo::LinePattern>(p);
+        const bool a = fast.Match(pattern, line);
+        const bool b = slow.Match(pattern, line);
+        bool same = a == b;
+        for (int group = 1; same && a && group <= 5; ++group)
+            same = fast.GroupView(group) == slow.GroupView(group);
+        if (!same) {
+            std::fprintf(stderr, "pattern %d disagrees on \"%s\"\n", p, norvalo::ToUtf8(line).c_str());
+            std::abort();
+        }
+    }
+}
+
+// The lines as the reader splits them: at CR, LF or CR LF; a NUL ends what the line shows.
+void CompareLines(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    size_t begin = 0;
+    while (begin <= bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", begin);
+        if (end == std::string::npos) end = bytes.size();
+        std::string_view raw = std::string_view(bytes).substr(begin, end - begin);
+        raw = raw.substr(0, raw.find('\0'));
+        CompareShortcutsWithExpressions(std::wstring(norvalo::TrimView(norvalo::DecodeWindows1252(raw))));
+        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ++end;
+        begin = end + 1;
+    }
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -32,6 +76,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // One run for all inputs: compiling the line patterns per input would dwarf the parsing, and
     // a run is reused by its owner in the program too (every start resets it).
+    CompareLines(data, size);
     static norvalo::CQueuedEventChannel channel;
     static norvalo::CParseThread run(channel);
     for (const bool lenient : {false, true}) {

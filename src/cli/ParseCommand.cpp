@@ -56,7 +56,10 @@ int RunParseCommand(const std::vector<std::string>& args, std::ostream& out, std
     CQueuedEventChannel channel;
     CParseThread run(channel);
     const bool ok = RunToEnd(run, channel, logPath, safe);
-    if (json) out << ParseRunToJson(run, !ok).dump() << "\n";
+    if (json) {
+        WriteParseRunJson(run, !ok, out);
+        out << "\n";
+    }
     if (!ok) {
         PrintLogFailure(kCommand, logPath, run, err);
         return 1;

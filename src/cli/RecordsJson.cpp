@@ -1,5 +1,9 @@
 #include "cli/RecordsJson.h"
 
+#include <charconv>
+#include <ostream>
+#include <string_view>
+
 #include "log/model/LogRecords.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
@@ -84,6 +88,226 @@ Json ParseRunToJson(CParseThread& run, bool failed) {
               {"competitionCount", run.CompetitionCount()},
               {"totalMinutes", run.TotalMinutes()}}},
             {"games", std::move(games)}};
+}
+
+// --- the streamed document ----------------------------------------------------------------
+
+namespace {
+// Writes compact JSON into a buffer that goes out a competition at a time, in the layout of
+// nlohmann's dump(): no blanks, members in the order written, strings escaped as it escapes them.
+class JsonStream {
+public:
+    explicit JsonStream(std::ostream& out) : out_(out) {}
+    ~JsonStream() { Flush(); }
+    JsonStream(const JsonStream&) = delete;
+    JsonStream& operator=(const JsonStream&) = delete;
+
+    void BeginObject() { Open('{'); }
+    void EndObject() { Close('}'); }
+    void BeginArray() { Open('['); }
+    void EndArray() { Close(']'); }
+    // The key of the next member; the value follows with one of the calls below.
+    void Key(std::string_view key) {
+        Separate();
+        AppendString(key);
+        buffer_ += ':';
+        afterKey_ = true;
+    }
+    void Int(std::int64_t value) {
+        Separate();
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        buffer_.append(digits, end);
+    }
+    void Bool(bool value) {
+        Separate();
+        buffer_ += value ? "true" : "false";
+    }
+    void Null() {
+        Separate();
+        buffer_ += "null";
+    }
+    void String(std::string_view utf8) {
+        Separate();
+        AppendString(utf8);
+    }
+    void String(std::wstring_view text) {
+        utf8_.clear();
+        for (wchar_t c : text) AppendUtf8(utf8_, static_cast<char32_t>(c));
+        String(std::string_view(utf8_));
+    }
+    void Member(std::string_view key, std::wstring_view text) { Key(key), String(text); }
+    void Member(std::string_view key, std::int64_t value) { Key(key), Int(value); }
+    void MemberBool(std::string_view key, bool value) { Key(key), Bool(value); }
+    void MemberTime(std::string_view key, const DateTime& time) { Key(key), String(std::string_view(time.ToIso())); }
+    void MemberTimeOrNull(std::string_view key, const DateTime& time) {
+        if (time.IsZero())
+            Key(key), Null();
+        else
+            MemberTime(key, time);
+    }
+
+    // Hands what is written so far to the stream; called between competitions.
+    void FlushIfLarge() {
+        if (buffer_.size() >= kFlushBytes) Flush();
+    }
+    void Flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        buffer_.clear();
+    }
+
+private:
+    static constexpr size_t kFlushBytes = 1 << 16;
+
+    void Open(char bracket) {
+        Separate();
+        buffer_ += bracket;
+        first_ = true;
+    }
+    void Close(char bracket) {
+        buffer_ += bracket;
+        first_ = false;
+    }
+    // A comma before every value but the first of its container and a member's own value.
+    void Separate() {
+        if (afterKey_)
+            afterKey_ = false;
+        else if (!first_)
+            buffer_ += ',';
+        first_ = false;
+    }
+    void AppendString(std::string_view utf8) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        buffer_ += '"';
+        for (const char c : utf8) {
+            switch (c) {
+                case '"': buffer_ += "\\\""; break;
+                case '\\': buffer_ += "\\\\"; break;
+                case '\b': buffer_ += "\\b"; break;
+                case '\f': buffer_ += "\\f"; break;
+                case '\n': buffer_ += "\\n"; break;
+                case '\r': buffer_ += "\\r"; break;
+                case '\t': buffer_ += "\\t"; break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        buffer_ += "\\u00";
+                        buffer_ += kHex[(c >> 4) & 0xF];
+                        buffer_ += kHex[c & 0xF];
+                    } else {
+                        buffer_ += c;
+                    }
+            }
+        }
+        buffer_ += '"';
+    }
+
+    std::ostream& out_;
+    std::string buffer_;
+    std::string utf8_;
+    bool first_ = true;
+    bool afterKey_ = false;
+};
+
+void WriteResult(const CLogResult& result, JsonStream& json) {
+    const CPlayer& player = *result.player;
+    json.BeginObject();
+    json.Member("position", result.position);
+    json.Member("name", player.name);
+    json.Member("clanTag", player.clanTag);
+    json.Member("country", player.country ? std::wstring_view(player.country->name) : std::wstring_view());
+    json.MemberBool("isLocal", result.isLocal);
+    json.Member("weight", result.weight);
+    json.Member("place", result.place);
+    json.MemberBool("disqualified", result.disqualified);
+    json.Key("items");
+    json.BeginArray();
+    for (const auto& item : result.items.Items()) {
+        json.BeginObject();
+        json.Member("position", item->position);
+        json.Member("fish", item->fish->logName);
+        json.Member("count", item->count);
+        json.Member("totalWeight", item->totalWeight);
+        json.Member("biggest", item->biggest);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+
+void WriteCompetition(const CCompetition& competition, JsonStream& json) {
+    json.BeginObject();
+    json.Member("position", competition.position);
+    json.Member("status", static_cast<int>(competition.status));
+    json.Member("gameType", static_cast<int>(competition.gameType));
+    json.Member("competitionType", static_cast<int>(competition.competitionType));
+    json.Member("season", static_cast<int>(competition.season));
+    json.Member("timeOfDay", static_cast<int>(competition.timeOfDay));
+    json.Member("iceType", static_cast<int>(competition.iceType));
+    json.Member("difficulty", static_cast<int>(competition.difficulty));
+    json.Member("lake", competition.lake ? std::wstring_view(competition.lake->name) : std::wstring_view());
+    json.MemberTimeOrNull("gameDateTime", competition.gameDateTime);
+    json.MemberTime("startTime", competition.startTime);
+    json.Member("acceleratedAtMinute", competition.acceleratedAtMinute);
+    json.Member("minutes", competition.minutes);
+    json.MemberBool("inResults", competition.inResults);
+    json.MemberBool("inTeamPlay", competition.inTeamPlay);
+    json.Member("teamPlayName", competition.teamPlayName);
+    if (const CLogResult* biggest = competition.biggestFishResult)
+        json.Member("biggestFish", biggest->player->name);
+    else
+        json.Key("biggestFish"), json.Null();
+    json.Key("results");
+    json.BeginArray();
+    for (const auto& result : competition.results.Results()) WriteResult(*result, json);
+    json.EndArray();
+    json.Key("entries");
+    json.BeginArray();
+    for (const auto& entry : competition.entries.Entries()) {
+        json.BeginObject();
+        json.Member("position", entry->position);
+        json.Member("kind", entry->kind);
+        json.Member("name", entry->name);
+        json.Member("address", entry->address);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
+}
+}  // namespace
+
+void WriteParseRunJson(CParseThread& run, bool failed, std::ostream& out) {
+    JsonStream json(out);
+    json.BeginObject();
+    json.MemberBool("ok", !failed);
+    json.Member("errorText", run.ErrorText());
+    json.Member("errorLineNumber", run.ErrorLineNumber());
+    json.Key("stats");
+    json.BeginObject();
+    json.Member("gameCount", run.GameCount());
+    json.Member("competitionCount", run.CompetitionCount());
+    json.Member("totalMinutes", run.TotalMinutes());
+    json.EndObject();
+    json.Key("games");
+    json.BeginArray();
+    for (const auto& game : run.Games().Games()) {
+        json.BeginObject();
+        json.Member("position", game->position);
+        json.Member("status", static_cast<int>(game->status));
+        json.Member("version", game->version);
+        json.MemberTime("startTime", game->startTime);
+        json.MemberTimeOrNull("endTime", game->endTime);
+        json.Member("playMinutes", game->playMinutes);
+        json.Key("competitions");
+        json.BeginArray();
+        for (const CCompetition* competition : game->competitions.Items()) {
+            WriteCompetition(*competition, json);
+            json.FlushIfLarge();
+        }
+        json.EndArray();
+        json.EndObject();
+    }
+    json.EndArray();
+    json.EndObject();
 }
 
 }  // namespace norvalo

@@ -12,18 +12,24 @@ namespace norvalo {
 namespace {
 template <typename Enum>
 struct Token {
-    const wchar_t* text;
+    std::wstring_view text;
     Enum value;
 };
 
 template <typename Enum, size_t N>
-Enum Lookup(const std::wstring& upperToken, const Token<Enum> (&table)[N], const wchar_t* unknownMessage) {
+Enum Lookup(std::wstring_view upperToken, const Token<Enum> (&table)[N], const wchar_t* unknownMessage) {
     for (const auto& token : table)
         if (upperToken == token.text) return token.value;
     throw CLogException(unknownMessage);
 }
 
-std::wstring Normalised(std::wstring_view token) { return ToUpper(TrimView(token)); }
+// The trimmed, upper-cased token in a buffer of the calling thread: every competition start of a
+// log reads five tokens.
+std::wstring_view Normalised(std::wstring_view token) {
+    thread_local std::wstring upper;
+    ToUpperInto(TrimView(token), upper);
+    return upper;
+}
 
 template <typename Enum, size_t N>
 const wchar_t* NameOf(Enum value, const std::array<const wchar_t*, N>& names) {
@@ -102,7 +108,8 @@ GameType ParseGameType(std::wstring_view token) {
 }
 
 CompetitionType ParseCompetitionType(std::wstring_view token) {
-    std::wstring compact = Normalised(token);
+    thread_local std::wstring compact;
+    compact.assign(Normalised(token));
     std::erase_if(compact, [](wchar_t c) { return c == L' ' || c == L'\t' || c == L','; });
     return Lookup(compact, kCompetitionTypes, L"Tuntematon kisatyyppi");
 }

@@ -29,6 +29,8 @@ CLogResultItem* CLogResultItemCollection::Add(CLogResult* result, CFish* fish, s
     item->biggest = biggest;
     item->result = result;
     CLogResultItem* stored = item.get();
+    // Players mostly land a few species; room for three takes no more memory than room for one.
+    if (items_.empty()) items_.reserve(3);
     items_.push_back(std::move(item));
     if (!biggestItem || stored->biggest > biggestItem->biggest) biggestItem = stored;
     return stored;
@@ -44,8 +46,7 @@ CLogResultItem* CLogResultItemCollection::Find(std::wstring_view fishKey) const 
 
 CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player, std::int32_t place,
                                       std::int32_t weight, bool isLocal, bool disqualified, std::int32_t position) {
-    if (const auto found = byKey_.find(player->key); found != byKey_.end()) {
-        CLogResult* existing = found->second;
+    if (CLogResult* existing = byKey_.Find(player->key)) {
         if (isLocal && !localResult) {
             existing->isLocal = true;
             localResult = existing;
@@ -63,16 +64,15 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     result->competition = competition;
     result->disqualified = disqualified;
     CLogResult* stored = result.get();
-    byKey_.emplace(player->key, stored);
+    byKey_.Insert(stored->player->key, stored);
+    // A network game has up to a dozen players: room for them at once instead of growing 1, 2, 4, 8.
+    if (results_.empty()) results_.reserve(12);
     results_.push_back(std::move(result));
     if (isLocal) localResult = stored;
     return stored;
 }
 
-CLogResult* CLogResultCollection::Find(std::wstring_view playerKey) const {
-    const auto found = byKey_.find(playerKey);
-    return found == byKey_.end() ? nullptr : found->second;
-}
+CLogResult* CLogResultCollection::Find(std::wstring_view playerKey) const { return byKey_.Find(playerKey); }
 
 void CLogResultCollection::SortAndRenumber() {
     std::stable_sort(results_.begin(), results_.end(), [](const auto& a, const auto& b) {
@@ -108,37 +108,36 @@ CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view c
     std::lock_guard guard(lock_);
     thread_local std::wstring key;
     ToLowerInto(name, key);
-    if (const auto found = byKey_.find(key); found != byKey_.end()) {
-        found->second->clanTag.assign(clanTag);
-        return found->second;
+    if (CPlayer* found = byKey_.Find(key)) {
+        found->clanTag.assign(clanTag);
+        return found;
     }
     CPlayer* player = owned_.emplace_back(std::make_unique<CPlayer>(std::wstring(name), std::wstring(clanTag), country)).get();
-    byKey_.emplace(player->key, player);
+    byKey_.Insert(player->key, player);
     players_.push_back(player);
     return player;
 }
 
 void CPlayerCollection::Add(CPlayer* player) {
     std::lock_guard guard(lock_);
-    if (byKey_.emplace(player->key, player).second) players_.push_back(player);
+    if (byKey_.Insert(player->key, player)) players_.push_back(player);
 }
 
 CPlayer* CPlayerCollection::Find(std::wstring_view key) const {
     std::lock_guard guard(lock_);
-    const auto found = byKey_.find(key);
-    return found == byKey_.end() ? nullptr : found->second;
+    return byKey_.Find(key);
 }
 
 void CPlayerCollection::Clear() {
     std::lock_guard guard(lock_);
-    byKey_.clear();
+    byKey_.Clear();
     players_.clear();
     owned_.clear();
 }
 
 std::vector<std::unique_ptr<CPlayer>> CPlayerCollection::Release() {
     std::lock_guard guard(lock_);
-    byKey_.clear();
+    byKey_.Clear();
     players_.clear();
     return std::exchange(owned_, {});
 }

@@ -5,6 +5,7 @@
 // A game owns its competitions, a competition its results and entries, a result its species
 // items. Players and countries live in the run's registries; lakes and fish in the catalogs.
 // Every other pointer is a plain, non-owning reference that is valid until the run's next reset.
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,6 +25,32 @@ namespace norvalo {
 class CGame;
 class CCompetition;
 class CLogResult;
+
+// Entries by a view of a key that lives in the entry, sorted for binary search.
+template <typename Entry>
+class CSortedKeys {
+public:
+    Entry* Find(std::wstring_view key) const {
+        const auto at = LowerBound(key);
+        return at != items_.end() && at->first == key ? at->second : nullptr;
+    }
+    // Adds the entry under `key` unless the key is there; false when it was.
+    bool Insert(std::wstring_view key, Entry* entry) {
+        const auto at = LowerBound(key);
+        if (at != items_.end() && at->first == key) return false;
+        items_.insert(at, {key, entry});
+        return true;
+    }
+    void Clear() { items_.clear(); }
+
+private:
+    using Item = std::pair<std::wstring_view, Entry*>;
+    typename std::vector<Item>::const_iterator LowerBound(std::wstring_view key) const {
+        return std::lower_bound(items_.begin(), items_.end(), key,
+                                [](const Item& item, std::wstring_view k) { return item.first < k; });
+    }
+    std::vector<Item> items_;
+};
 
 class CCountry : public CLogObject {
 public:
@@ -97,8 +124,10 @@ public:
 
 private:
     std::vector<std::unique_ptr<CLogResult>> results_;
-    // Keyed by views of the players' keys: registry players outlive the competition's results.
-    std::map<std::wstring_view, CLogResult*> byKey_;
+    // Sorted by views of the players' keys (registry players outlive the competition's results):
+    // a log holds a result for every player of every game, and a sorted vector takes a third of
+    // the memory of a tree with the same logarithmic lookup.
+    CSortedKeys<CLogResult> byKey_;
 };
 
 class CPlayerEntry : public CLogPosObject {
@@ -147,8 +176,8 @@ private:
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<CPlayer>> owned_;
     std::vector<CPlayer*> players_;
-    // Views of the players' own keys, which never change.
-    std::map<std::wstring_view, CPlayer*> byKey_;
+    // Views of the players' own keys, which never change (every competition has a collection).
+    CSortedKeys<CPlayer> byKey_;
 };
 
 class CCountryCollection {

@@ -1,7 +1,8 @@
 #pragma once
-// Exact shortcuts for the most frequent kinds of log line: species lines, result lines,
-// individual-results headers and biggest-fish lines make up most of a log, and the regular expression engine spends
-// most of a run on them. Each shortcut recognises the usual layout of its line, proves that the
+// Exact shortcuts for the frequent kinds of log line: species lines, result lines, individual-results
+// headers and biggest-fish lines make up most of a log, and competition starts, results headers,
+// join and leave lines and session starts and ends come with every game; the regular expression
+// engine would spend most of a run on them. Each shortcut recognises the usual layout of its line, proves that the
 // expression would match it, and gives the same groups the expression would give. For any line
 // it is not sure of it answers "unsure", and the expression decides. A test compares both on
 // many lines.
@@ -30,6 +31,17 @@ Shortcut MatchResultLine(std::wstring_view line, GroupSpans& groups);
 Shortcut MatchIndividualHeader(std::wstring_view line, GroupSpans& groups);
 // "[ABC]Pekka [FI] hauki 1516 g" (the line under "Isoin kala:")
 Shortcut MatchBiggestFishLine(std::wstring_view line, const CWordRegexTraits& traits, GroupSpans& groups);
+
+// "Competition finished. Results:"
+Shortcut MatchResultsHeader(std::wstring_view line, GroupSpans& groups);
+// "<-- [ABC]Pekka joined the game (ip: 10.0.0.5). [12.03.2011 20:14]", "<-- Pekka left the game. [...]"
+Shortcut MatchJoinOrLeave(std::wstring_view line, GroupSpans& groups);
+// "New LAN SERVER competition started: Iso järvi. (3.2. 20:15/60/HARD/NORMAL/NORMAL ICE) [12.03.2011 20:14]"
+Shortcut MatchCompetitionStart(std::wstring_view line, GroupSpans& groups);
+// "---------- NEW GAME STARTS (v1.2) [12.03.2011 20:10] ----------"
+Shortcut MatchSessionStart(std::wstring_view line, GroupSpans& groups);
+// "GAME EXIT. Play time: 45 min. Total competitions: 1 [12.03.2011 20:55]"
+Shortcut MatchSessionEnd(std::wstring_view line, GroupSpans& groups);
 
 // The numbers of a timestamp "12.03.2011 20:14" (day, month, year, hour, minute) as
 // (\d{1,2})\.(\d{1,2})\.(\d{1,4}) (\d{1,2}):(\d{1,2}) takes them, and of an in-game date

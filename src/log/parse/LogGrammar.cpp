@@ -1,5 +1,7 @@
 #include "log/parse/LogGrammar.h"
 
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "base/AppLog.h"
@@ -63,10 +65,81 @@ bool OneOf(wchar_t c, const wchar_t* allowed) {
     return false;
 }
 
+// The table above as one bit a pattern for each character of the code page, first and last:
+// every line meets this check several times.
+struct EndBits {
+    std::array<std::uint16_t, 256> first{};
+    std::array<std::uint16_t, 256> last{};
+    std::uint16_t anyFirst = 0;  // patterns that take any first character
+    std::uint16_t anyLast = 0;
+};
+static_assert(static_cast<size_t>(LinePattern::Count) <= 16);
+
+const EndBits& LineEndBits() {
+    static const EndBits bits = [] {
+        EndBits table;
+        for (size_t pattern = 0; pattern < std::size(kLineEnds); ++pattern) {
+            const auto bit = static_cast<std::uint16_t>(1u << pattern);
+            if (!*kLineEnds[pattern].first) table.anyFirst |= bit;
+            if (!*kLineEnds[pattern].last) table.anyLast |= bit;
+            for (wchar_t c = 0; c < 256; ++c) {
+                if (OneOf(c, kLineEnds[pattern].first)) table.first[c] |= bit;
+                if (OneOf(c, kLineEnds[pattern].last)) table.last[c] |= bit;
+            }
+        }
+        return table;
+    }();
+    return bits;
+}
+
 bool EndsCanMatch(LinePattern pattern, const std::wstring& line) {
     if (line.empty() || IsTrimSpace(line.front()) || IsTrimSpace(line.back())) return true;  // untrimmed: let the matcher decide
-    const LineEnds& ends = kLineEnds[static_cast<size_t>(pattern)];
-    return OneOf(line.front(), ends.first) && OneOf(line.back(), ends.last);
+    const EndBits& bits = LineEndBits();
+    const auto Bits = [](const std::array<std::uint16_t, 256>& table, std::uint16_t any, wchar_t c) {
+        return c >= 0 && c < 256 ? table[static_cast<size_t>(c)] : any;
+    };
+    const unsigned both = Bits(bits.first, bits.anyFirst, line.front()) & Bits(bits.last, bits.anyLast, line.back());
+    return (both >> static_cast<unsigned>(pattern)) & 1u;
+}
+
+// Words every match of each expression contains, read off the expressions above (lower case; the
+// expressions compare letters through ToLowerChar, as LiteralAt does). A line without one of them
+// cannot match, and most lines that pass the check of their ends fail this one without the matcher:
+// a competition start line looks like a team play start marker at both ends.
+constexpr std::wstring_view kRequiredWords[][4] = {
+    {L"new", L"game", L"starts", L"(v"},                 // session start
+    {L"new", L"competition", L"started:", {}},           // competition start
+    {L"practice", L"ended", L"min)", {}},                // practice end
+    {L"competition", L"aborted", L"min)", {}},           // aborted
+    {L"competition", L"accelerated", L"min)", {}},       // accelerated
+    {L"competition", L"finished.", L"results:", {}},     // results header
+    {},                                                  // result line
+    {},                                                  // individual results header
+    {L"lukumäärä:", L"yhteispaino:", L"(suurin:", {}},   // species line
+    {},                                                  // biggest fish line
+    {L"game", L"exit.", L"competitions:", L"time:"},     // session end
+    {L"the", L"game", {}, {}},                           // join or leave
+    {L"new", L"teamplay", L"started", {}},               // team play start marker
+    {L"teamplay", L"ended", {}, {}},                     // team play end marker
+};
+static_assert(std::size(kRequiredWords) == static_cast<size_t>(LinePattern::Count));
+
+bool ContainsIgnoreCase(std::wstring_view line, std::wstring_view lowerWord) {
+    if (lowerWord.size() > line.size()) return false;
+    for (size_t start = 0; start + lowerWord.size() <= line.size(); ++start) {
+        size_t i = 0;
+        while (i < lowerWord.size() &&
+               (line[start + i] == lowerWord[i] || ToLowerChar(line[start + i]) == lowerWord[i]))
+            ++i;
+        if (i == lowerWord.size()) return true;
+    }
+    return false;
+}
+
+bool LacksRequiredWord(LinePattern pattern, std::wstring_view line) {
+    for (const std::wstring_view word : kRequiredWords[static_cast<size_t>(pattern)])
+        if (!word.empty() && !ContainsIgnoreCase(line, word)) return true;
+    return false;
 }
 
 template <typename Results>
@@ -88,17 +161,20 @@ bool MatchWhole(const std::wstring& text, Results& results, const CLogRegex& reg
 }
 
 // Splits like strtok: runs of "/" are one separator, leading and trailing ones make no field.
-std::vector<std::wstring> SplitFields(std::wstring_view text) {
-    std::vector<std::wstring> fields;
+// Fields are trimmed views of `text`; `count` may exceed the room, which only the count then tells.
+template <size_t N>
+size_t SplitFields(std::wstring_view text, std::array<std::wstring_view, N>& fields) {
+    size_t count = 0;
     size_t pos = 0;
     while (pos < text.size()) {
         while (pos < text.size() && text[pos] == L'/') ++pos;
         if (pos >= text.size()) break;
         const size_t end = std::min(text.find(L'/', pos), text.size());
-        fields.push_back(Trim(text.substr(pos, end - pos)));
+        if (count < N) fields[count] = TrimView(text.substr(pos, end - pos));
+        ++count;
         pos = end;
     }
-    return fields;
+    return count;
 }
 
 Season SeasonOfMonth(int month) {
@@ -123,18 +199,24 @@ CLogGrammar::CLogGrammar()
 
 bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
     if (!EndsCanMatch(pattern, line)) return false;
-    // The groups are gathered apart and kept only on success: a line that does not match leaves
-    // the groups of the last successful match as they were.
-    GroupSpans groups{};
-    const Shortcut outcome = shortcutsEnabled_ ? TryShortcut(pattern, line, groups) : Shortcut::Unsure;
+    // The groups are gathered in the spare set and kept only on success: a line that does not
+    // match leaves the groups of the last successful match as they were. A shortcut that answers
+    // Match sets every group; on other answers the spare set is left to be overwritten.
+    GroupSpans& groups = groupSets_[1 - current_];
+    Shortcut outcome = Shortcut::Unsure;
+    if (shortcutsEnabled_) {
+        outcome = TryShortcut(pattern, line, groups);
+        if (outcome == Shortcut::Unsure && LacksRequiredWord(pattern, line)) outcome = Shortcut::NoMatch;
+    }
     if (outcome == Shortcut::NoMatch) return false;
     if (outcome == Shortcut::Unsure) {
         if (!MatchWhole(line, match_, patterns_[static_cast<size_t>(pattern)])) return false;
+        groups = {};
         for (size_t i = 0; i < groups.size() && i < match_.size(); ++i)
             if (match_[i].matched)
                 groups[i] = {static_cast<size_t>(match_[i].first - line.begin()), static_cast<size_t>(match_[i].length()), true};
     }
-    groups_ = groups;
+    current_ = 1 - current_;
     matchedLine_ = &line;
     return true;
 }
@@ -145,13 +227,23 @@ Shortcut CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line,
         case LinePattern::ResultLine: return MatchResultLine(line, groups);
         case LinePattern::IndividualHeader: return MatchIndividualHeader(line, groups);
         case LinePattern::BiggestFishLine: return MatchBiggestFishLine(line, traits_, groups);
+        case LinePattern::ResultsHeader: return MatchResultsHeader(line, groups);
+        case LinePattern::JoinOrLeave: return MatchJoinOrLeave(line, groups);
+        case LinePattern::CompetitionStart: return MatchCompetitionStart(line, groups);
+        case LinePattern::SessionStart: return MatchSessionStart(line, groups);
+        case LinePattern::SessionEnd: return MatchSessionEnd(line, groups);
         default: return Shortcut::Unsure;
     }
 }
 
 std::wstring_view CLogGrammar::GroupView(int index) const {
-    if (!matchedLine_ || index < 0 || index >= static_cast<int>(groups_.size()) || !groups_[index].matched) return {};
-    return TrimView(std::wstring_view(*matchedLine_).substr(groups_[index].offset, groups_[index].length));
+    const GroupSpans& groups = groupSets_[current_];
+    if (!matchedLine_ || index < 0 || index >= static_cast<int>(groups.size()) || !groups[index].matched) return {};
+    std::wstring_view group = std::wstring_view(*matchedLine_).substr(groups[index].offset, groups[index].length);
+    // TrimView, here where the compiler sees it: the parser reads several groups of every line.
+    while (!group.empty() && IsTrimSpace(group.front())) group.remove_prefix(1);
+    while (!group.empty() && IsTrimSpace(group.back())) group.remove_suffix(1);
+    return group;
 }
 
 // The numbers of a timestamp-like text: from the shortcut, or from the expression when the shortcut
@@ -181,8 +273,8 @@ DateTime CLogGrammar::ParseGameDateTime(std::wstring_view text, int currentYear)
 }
 
 StartData CLogGrammar::ParseStartData(GameType gameType, std::wstring_view text, int currentYear) {
-    const auto fields = SplitFields(text);
-    if (fields.size() != 5) throw CLogException(L"Virheelliset pelin tiedot. Väärä kenttien lukumäärä");
+    std::array<std::wstring_view, 5> fields;
+    if (SplitFields(text, fields) != fields.size()) throw CLogException(L"Virheelliset pelin tiedot. Väärä kenttien lukumäärä");
     StartData data;
     switch (gameType) {
         case GameType::Practice:
@@ -235,8 +327,15 @@ std::wstring_view StripArrow(std::wstring_view text) {
     return text;
 }
 
-// Works on views of the text (this runs for every result line) and builds strings only at the end.
 PlayerNameParts SplitPlayerName(std::wstring_view text) {
+    PlayerNameParts parts;
+    SplitPlayerName(text, parts);
+    return parts;
+}
+
+// Works on views of the text (this runs for every result line) and fills the caller's strings,
+// which keep their room from line to line.
+void SplitPlayerName(std::wstring_view text, PlayerNameParts& parts) {
     std::wstring_view name = StripArrow(text);
     while (!name.empty() && IsTrimSpace(name.back())) name.remove_suffix(1);
 
@@ -259,7 +358,9 @@ PlayerNameParts SplitPlayerName(std::wstring_view text) {
         name = TrimView(name.substr(0, open));
     }
 
-    PlayerNameParts parts{std::wstring(clanTag), std::wstring(name), std::wstring(countryTag)};
+    parts.clanTag.assign(clanTag);
+    parts.name.assign(name);
+    parts.countryTag.assign(countryTag);
     if (name.empty()) {
         if (!parts.clanTag.empty()) {
             parts.name = L"[" + parts.clanTag + L"]";
@@ -272,8 +373,7 @@ PlayerNameParts SplitPlayerName(std::wstring_view text) {
     if (leadingTag && clanTag.empty()) parts.name = L"[]" + parts.name;
     if (trailingTag && countryTag.empty()) parts.name += L"[]";
     if (const std::wstring_view stripped = StripArrow(parts.name); stripped.size() != parts.name.size())
-        parts.name = std::wstring(stripped);
-    return parts;
+        parts.name.erase(0, parts.name.size() - stripped.size());
 }
 
 std::wstring AddressFromGroup(std::wstring_view group) {
@@ -283,10 +383,17 @@ std::wstring AddressFromGroup(std::wstring_view group) {
     return std::wstring(trimmed.substr(firstDigit, trimmed.size() - 1 - firstDigit));
 }
 
+// Both run on every line: the lengths rule out nearly all lines before any comparison.
 bool IsCupAnnouncement(std::wstring_view line) {
-    return EqualsIgnoreCase(line, L"Medium cup is open!") || EqualsIgnoreCase(line, L"Hard cup is open!");
+    constexpr std::wstring_view kMedium = L"Medium cup is open!";
+    constexpr std::wstring_view kHard = L"Hard cup is open!";
+    return (line.size() == kMedium.size() && EqualsIgnoreCase(line, kMedium)) ||
+           (line.size() == kHard.size() && EqualsIgnoreCase(line, kHard));
 }
 
-bool IsBiggestFishHeader(std::wstring_view line) { return EqualsIgnoreCase(line, L"Isoin kala:"); }
+bool IsBiggestFishHeader(std::wstring_view line) {
+    constexpr std::wstring_view kHeader = L"Isoin kala:";
+    return line.size() == kHeader.size() && EqualsIgnoreCase(line, kHeader);
+}
 
 }  // namespace norvalo

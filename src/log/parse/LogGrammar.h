@@ -84,7 +84,9 @@ private:
     CWordRegexTraits traits_;
     bool shortcutsEnabled_ = true;
     const std::wstring* matchedLine_ = nullptr;
-    GroupSpans groups_{};
+    // The groups of the last successful match, and a spare set the next match fills.
+    std::array<GroupSpans, 2> groupSets_{};
+    int current_ = 0;
     boost::match_results<std::wstring::const_iterator> match_;
     boost::match_results<std::wstring::const_iterator> partMatch_;
 };
@@ -99,6 +101,8 @@ std::uint32_t ScanUnsigned(std::wstring_view text);
 std::wstring_view StripArrow(std::wstring_view text);
 // Splits "[clan] name [country]" as the game writes players.
 PlayerNameParts SplitPlayerName(std::wstring_view text);
+// The same into `parts`, whose strings keep their room: for the many lines of a run.
+void SplitPlayerName(std::wstring_view text, PlayerNameParts& parts);
 // The dotted address from the address part of a join line, "(ip: 10.0.0.5)".
 std::wstring AddressFromGroup(std::wstring_view group);
 // True for the lines "Medium cup is open!" and "Hard cup is open!".

@@ -5,6 +5,8 @@
 // Only the run (CParseThread) creates it.
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "log/parse/LogGrammar.h"
@@ -95,6 +97,25 @@ private:
     CParseThread::ResumePoint biggestFishHeader_;
     std::uint64_t afterBiggestFishHeader_ = 0;
     int currentYear_;
+    // Parts of the player text being handled; their strings keep their room from line to line.
+    mutable PlayerNameParts nameParts_;
+
+    // The run's own memory of the registry and catalog entries it has looked up, by the exact text
+    // of the line: a log names the same few species, countries and players on most of its lines,
+    // and the registries lower- or upper-case the text and take their lock for every lookup.
+    // Entries of the registries and catalogs stay in place while a run lasts.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+    };
+    template <typename Entry>
+    using TextCache = std::unordered_map<std::wstring, Entry*, TextHash, std::equal_to<>>;
+    CFish* FishNamed(std::wstring_view name);
+    CCountry* CountryTagged(std::wstring_view tag) const;
+    CPlayer* PlayerNamed(const PlayerNameParts& parts, CCountry* country);
+    TextCache<CFish> fishByText_;
+    mutable TextCache<CCountry> countryByText_;
+    TextCache<CPlayer> playerByText_;
 };
 
 }  // namespace norvalo

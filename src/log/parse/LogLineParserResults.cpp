@@ -21,13 +21,14 @@ void CLogLineParser::OnResultLine() {
         Error(L"Player result entry found without matching \"Competition finished. Results:\" entry", line_);
         return;
     }
-    const PlayerNameParts parts = SplitPlayerName(grammar_.GroupView(3));
-    CCountry* country = run_.countries_.GetOrAdd(parts.countryTag);
+    PlayerNameParts& parts = nameParts_;
+    SplitPlayerName(grammar_.GroupView(3), parts);
+    CCountry* country = CountryTagged(parts.countryTag);
     const std::int32_t place = ScanInt(grammar_.GroupView(2));
     const std::int32_t weight = ScanInt(grammar_.GroupView(4));
     const bool isLocal = !grammar_.GroupEmpty(1);
     const bool disqualified = !grammar_.GroupEmpty(5);
-    CPlayer* player = run_.players_.GetOrAdd(parts.name, parts.clanTag, country);
+    CPlayer* player = PlayerNamed(parts, country);
     CLogResult* result = nullptr;
     try {
         result = competition->results.Add(competition, player, place, weight, isLocal, disqualified, LineNumber());
@@ -97,7 +98,7 @@ void CLogLineParser::OnSpeciesLine() {
         Fatal(kResultWithoutCompetition, line_);
     }
     const std::wstring_view speciesName = grammar_.GroupView(1);
-    CFish* fish = run_.fishes_.FindOrAdd(speciesName, L"", true);
+    CFish* fish = FishNamed(speciesName);
     const auto species = [&] { return std::wstring(speciesName); };
     if (!fish) {
         Error(L"Unknown species: " + species(), line_);
@@ -171,10 +172,37 @@ CLogResult* CLogLineParser::FindResultByPlayerText(std::wstring_view text) const
     ToLowerInto(StripArrow(text), key);
     if (CLogResult* result = results.Find(key)) return result;
     // Splitting a player text always registers its country tag, as for a result line.
-    const PlayerNameParts parts = SplitPlayerName(text);
-    run_.countries_.GetOrAdd(parts.countryTag);
-    ToLowerInto(parts.name, key);
+    SplitPlayerName(text, nameParts_);
+    CountryTagged(nameParts_.countryTag);
+    ToLowerInto(nameParts_.name, key);
     return results.Find(key);
+}
+
+CFish* CLogLineParser::FishNamed(std::wstring_view name) {
+    if (const auto found = fishByText_.find(name); found != fishByText_.end()) return found->second;
+    CFish* fish = run_.fishes_.FindOrAdd(name, L"", true);
+    if (fish) fishByText_.emplace(name, fish);
+    return fish;
+}
+
+CCountry* CLogLineParser::CountryTagged(std::wstring_view tag) const {
+    if (const auto found = countryByText_.find(tag); found != countryByText_.end()) return found->second;
+    CCountry* country = run_.countries_.GetOrAdd(tag);
+    countryByText_.emplace(tag, country);
+    return country;
+}
+
+// A player already seen keeps the country it was registered with and takes the latest clan tag;
+// only this run's thread writes the tag while it runs, so it may read it without the lock.
+CPlayer* CLogLineParser::PlayerNamed(const PlayerNameParts& parts, CCountry* country) {
+    if (const auto found = playerByText_.find(std::wstring_view(parts.name)); found != playerByText_.end()) {
+        CPlayer* player = found->second;
+        if (player->clanTag != parts.clanTag) run_.players_.GetOrAdd(parts.name, parts.clanTag, country);
+        return player;
+    }
+    CPlayer* player = run_.players_.GetOrAdd(parts.name, parts.clanTag, country);
+    playerByText_.emplace(parts.name, player);
+    return player;
 }
 
 }  // namespace norvalo

@@ -15,8 +15,13 @@
 namespace norvalo {
 namespace {
 
-constexpr LinePattern kShortcutPatterns[] = {LinePattern::SpeciesLine, LinePattern::ResultLine,
-                                             LinePattern::IndividualHeader, LinePattern::BiggestFishLine};
+// Every pattern: besides the shortcuts, the check for words a match must hold answers for all of them.
+std::vector<LinePattern> AllPatterns() {
+    std::vector<LinePattern> patterns;
+    for (int i = 0; i < static_cast<int>(LinePattern::Count); ++i) patterns.push_back(static_cast<LinePattern>(i));
+    return patterns;
+}
+const std::vector<LinePattern> kShortcutPatterns = AllPatterns();
 
 struct Outcome {
     bool matched = false;
@@ -28,7 +33,12 @@ Outcome Run(CLogGrammar& grammar, LinePattern pattern, const std::wstring& line)
     Outcome outcome;
     outcome.matched = grammar.Match(pattern, line);
     if (outcome.matched)
-        for (int i = 1; i <= 5; ++i) outcome.groups.push_back(grammar.Group(i));
+        for (int i = 1; i <= 5; ++i) {
+            outcome.groups.push_back(grammar.Group(i));
+            // A group that took part and one that did not both read empty; the address of a join
+            // line is taken from the group, so both must agree on which it is too.
+            if (grammar.GroupView(i).empty()) outcome.groups.back() = L"<empty>";
+        }
     return outcome;
 }
 
@@ -82,20 +92,117 @@ std::wstring RandomHeader(std::mt19937& random) {
     return Pick(random, kNames) + Pick(random, kGaps) + (random() % 4 ? L":" : L"");
 }
 
+// The lines that come with every game, in their usual layouts and near misses of them.
+const std::vector<std::wstring> kStamps = {L"[12.03.2011 20:14]", L"[1.2.2011 2:04]", L"[]", L"[12.03.2011 20:14:05]",
+                                           L"[x]", L"[12.03.2011 20:14", L"12.03.2011 20:14]", L"[1,2: 3]",
+                                           L"[[1.2]", L"[1.2] [3.4]"};
+const std::vector<std::wstring> kPlayers = {L"Pekka", L"[ABC]Pekka [FI]", L"Harri H", L"", L" ", L"joined the game",
+                                            L"Bob left", L"x (ip: 1.2.3.4)", L"Öykkäri", L"a\tb", L"[x] [y]",
+                                            L"Pekka joined the game (ip: 1.2.3.4). [1.2.2011 2:04]"};
+const std::vector<std::wstring> kAddresses = {L" (ip: 10.0.0.5)", L" (ip: 86.41.24.124)", L"(IP:1.2.3.4)",
+                                              L" (ip: 1234.1.1.1)", L" (ip: 1.2.3)", L" (ip: 1.2.3.4", L" (ip 1.2.3.4)",
+                                              L"", L"", L" (ip:  1.2.3.4)"};
+
+std::wstring RandomJoinOrLeave(std::mt19937& random) {
+    static const std::vector<std::wstring> kArrows = {L"<--", L"<--", L"<--", L"-->", L"<-", L"<---", L"--", L"<-->"};
+    static const std::vector<std::wstring> kVerbs = {L"joined", L"left", L"JOINED", L"Left", L"join", L"lefty"};
+    static const std::vector<std::wstring> kGames = {L"the game", L"the  game", L"THE GAME", L"thegame", L"the game."};
+    return Pick(random, kArrows) + Pick(random, kGaps) + Pick(random, kPlayers) + Pick(random, kGaps) +
+           Pick(random, kVerbs) + Pick(random, kGaps) + Pick(random, kGames) + Pick(random, kAddresses) +
+           (random() % 3 ? L"." : L"") + Pick(random, kGaps) + Pick(random, kStamps);
+}
+
+std::wstring RandomCompetitionStart(std::mt19937& random) {
+    static const std::vector<std::wstring> kNews = {L"New", L"NEW", L"new", L"Ne", L"News"};
+    static const std::vector<std::wstring> kTypes = {L"LAN SERVER", L"CUP", L"PRACTICE", L"", L"competition",
+                                                     L"SINGLE PLAYER", L"x competition started: y"};
+    static const std::vector<std::wstring> kStarted = {L"competition started:", L"Competition  Started:",
+                                                       L"competition started", L"competitionstarted:",
+                                                       L"competition started: competition started:"};
+    static const std::vector<std::wstring> kLakes = {L"Keitele", L"Iso järvi", L"St. Lake", L"Lake (x)", L"",
+                                                     L"a.", L"(", L")", L"Lake (x). (y", L"L [1.2]"};
+    static const std::vector<std::wstring> kData = {L"(90/SPRING/DAY/NORMAL/SLIPPERY ICE)",
+                                                    L"(3.2. 20:15/60/HARD/NORMAL/NORMAL ICE)", L"()", L"(x))",
+                                                    L"((x)", L"(a) (b)", L"(x", L"x)"};
+    return Pick(random, kNews) + Pick(random, kGaps) + Pick(random, kTypes) + Pick(random, kGaps) +
+           Pick(random, kStarted) + Pick(random, kGaps) + Pick(random, kLakes) + (random() % 3 ? L"." : L"") +
+           Pick(random, kGaps) + Pick(random, kData) + Pick(random, kGaps) + Pick(random, kStamps);
+}
+
+std::wstring RandomSessionLine(std::mt19937& random) {
+    static const std::vector<std::wstring> kDashes = {L"----------", L"-----------------", L"---------", L""};
+    static const std::vector<std::wstring> kVersions = {L"(v1.0)", L"(v1.21 beta)", L"(v)", L"(v1) (v2)",
+                                                        L"(v1))", L"(1.0)", L"(v1.0"};
+    static const std::vector<std::wstring> kWords = {L"NEW GAME STARTS", L"new  game starts", L"NEW GAMESTARTS",
+                                                     L"NEW GAME START"};
+    if (random() % 2)
+        return Pick(random, kDashes) + Pick(random, kGaps) + Pick(random, kWords) + Pick(random, kGaps) +
+               Pick(random, kVersions) + Pick(random, kGaps) + Pick(random, kStamps) + Pick(random, kGaps) +
+               Pick(random, kDashes);
+    static const std::vector<std::wstring> kExits = {L"GAME EXIT.", L"game  exit.", L"GAME EXIT", L"GAMEEXIT."};
+    static const std::vector<std::wstring> kTimes = {L"Play time:", L"play  TIME:", L"Play time", L"Playtime:"};
+    static const std::vector<std::wstring> kTotals = {L"Total competitions:", L"total competitions:",
+                                                      L"Total competition:"};
+    return Pick(random, kExits) + Pick(random, kGaps) + Pick(random, kTimes) + Pick(random, kGaps) +
+           Pick(random, kNumbers) + Pick(random, kGaps) + (random() % 4 ? L"min." : L"min") + Pick(random, kGaps) +
+           Pick(random, kTotals) + Pick(random, kGaps) + Pick(random, kNumbers) + Pick(random, kGaps) +
+           Pick(random, kStamps);
+}
+
+// Competition ends, results headers and the program's own marker lines.
+std::wstring RandomStateLine(std::mt19937& random) {
+    static const std::vector<std::wstring> kLines = {
+        L"Competition finished. Results:", L"COMPETITION FINISHED. RESULTS:", L"Competition  finished.Results:",
+        L"Competition finished Results:", L"Competition finished. Results: x", L"Practice ended (45 min)",
+        L"Competition aborted (3 min)", L"Competition accelerated... (12 min)", L"Competition aborted (x min)",
+        L"New teamplay started [Talviliiga] [12.03.2011 20:14:05]", L"TeamPlay ended [Talviliiga] [12.03.2011 23:14:05]",
+        L"New teamplay started [] [1.3.2011 2:4:5]", L"Teamplay ended [a] [b]", L"Isoin kala:", L"Omat kalat:"};
+    std::wstring line = Pick(random, kLines);
+    if (random() % 3 == 0) line.insert(random() % (line.size() + 1), Pick(random, kGaps));
+    return line;
+}
+
 std::wstring Trimmed(std::wstring line) {
     // Lines reach the grammar trimmed by the reader.
     const auto view = TrimView(line);
     return std::wstring(view);
 }
 
+// How often a shortcut took a line itself: the drawn lines must reach both its answers, or the
+// comparison above would prove little.
+struct Taken {
+    int match = 0;
+    int unsure = 0;
+    void Count(Shortcut outcome) { ++(outcome == Shortcut::Match ? match : unsure); }
+};
+
 TEST(LineShortcutsTest, AgreeWithTheExpressionsOnDrawnLines) {
     std::mt19937 random(20261212);
+    Taken join, start, session, header;
+    GroupSpans groups;
     for (int i = 0; i < 30000; ++i) {
+        const std::wstring joinLine = Trimmed(RandomJoinOrLeave(random));
+        const std::wstring startLine = Trimmed(RandomCompetitionStart(random));
+        const std::wstring sessionLine = Trimmed(RandomSessionLine(random));
+        const std::wstring stateLine = Trimmed(RandomStateLine(random));
+        join.Count(MatchJoinOrLeave(joinLine, groups));
+        start.Count(MatchCompetitionStart(startLine, groups));
+        session.Count(sessionLine.starts_with(L"-") ? MatchSessionStart(sessionLine, groups)
+                                                     : MatchSessionEnd(sessionLine, groups));
+        header.Count(MatchResultsHeader(stateLine, groups));
+        ExpectAgreement(joinLine);
+        ExpectAgreement(startLine);
+        ExpectAgreement(sessionLine);
+        ExpectAgreement(stateLine);
         ExpectAgreement(Trimmed(RandomSpeciesLine(random)));
         ExpectAgreement(Trimmed(RandomResultLine(random)));
         ExpectAgreement(Trimmed(RandomHeader(random)));
         ExpectAgreement(Trimmed(RandomBiggestFishLine(random)));
         if (HasFatalFailure()) return;
+    }
+    for (const Taken* taken : {&join, &start, &session, &header}) {
+        EXPECT_GT(taken->match, 500);
+        EXPECT_GT(taken->unsure, 500);
     }
 }
 
