@@ -1,16 +1,33 @@
 #!/usr/bin/env bash
-# Builds norvalo-cli without the desktop layer (-DNORVALO_BUILD_DESKTOP=OFF: no Qt, no X11) in
-# build-nodesktop/, checks that the program loads neither, and runs the command line's tests
-# against that build (its screenshot command then says that the build has no screen capture).
+# Checks that norvalo-cli built without the desktop layer (-DNORVALO_BUILD_DESKTOP=OFF: no Qt, no
+# X11) loads neither.
+#
+#   scripts/test-without-desktop.sh            builds such a norvalo-cli in build-nodesktop/, checks
+#                                              it and runs the command line's tests against it
+#   scripts/test-without-desktop.sh BUILD_DIR  only checks the norvalo-cli of a build made so
+#                                              already (scripts/sanitize.sh's build-asan/, whose
+#                                              tests have run there)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-cmake -S . -B build-nodesktop -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALO_BUILD_DESKTOP=OFF \
-  -DNORVALO_BUILD_BENCH=OFF -DNORVALO_WARNINGS_AS_ERRORS="${NORVALO_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
-cmake --build build-nodesktop --target norvalo-cli cli_test -j"$(nproc)"
+build="${1:-}"
+if [ -z "$build" ]; then
+  build=build-nodesktop
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVALO_BUILD_DESKTOP=OFF \
+    -DNORVALO_BUILD_BENCH=OFF -DNORVALO_WARNINGS_AS_ERRORS="${NORVALO_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
+  cmake --build "$build" --target norvalo-cli cli_test -j"$(nproc)"
+  run_tests=1
+fi
 
-if ldd build-nodesktop/bin/norvalo-cli | grep -Ei 'libQt|libX11|libxcb|libXtst'; then
+if grep -q '^NORVALO_BUILD_DESKTOP:BOOL=ON' "$build/CMakeCache.txt"; then
+  echo "$build is built with the desktop layer" >&2
+  exit 1
+fi
+if ldd "$build/bin/norvalo-cli" | grep -Ei 'libQt|libX11|libxcb|libXtst'; then
   echo "norvalo-cli built without the desktop layer still loads the libraries above" >&2
   exit 1
 fi
-(cd build-nodesktop && LANG=C LC_ALL=C ctest -R '^cli_test\.' --output-on-failure -j"$(nproc)")
+echo "norvalo-cli of $build loads neither Qt nor X11"
+if [ -n "${run_tests:-}" ]; then
+  (cd "$build" && LANG=C LC_ALL=C ctest -R '^cli_test\.' --output-on-failure -j"$(nproc)")
+fi
