@@ -15,6 +15,7 @@ import asyncio
 import json
 import os
 import re
+import signal
 import subprocess
 import sys
 import tempfile
@@ -47,7 +48,7 @@ def start_browser(url, profile):
          "--disable-background-networking", "--disable-component-update", "--disable-sync",
          "--remote-debugging-address=127.0.0.1", "--remote-debugging-port=0",
          "--user-data-dir=" + profile, url],
-        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True)
     deadline = time.monotonic() + 60
     while time.monotonic() < deadline:
         line = browser.stderr.readline()
@@ -56,8 +57,18 @@ def start_browser(url, profile):
         found = re.search(r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", line)
         if found:
             return browser, int(found.group(1))
-    browser.kill()
+    stop_browser(browser)
     raise SystemExit("chromium did not start its DevTools endpoint")
+
+
+def stop_browser(browser):
+    # Chromium's helper processes (renderer, GPU, crash handler) share its process group; all of
+    # them end before the profile folder is removed, or they keep writing into it.
+    try:
+        os.killpg(browser.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    browser.wait()
 
 
 def page_socket(port, url):
@@ -123,14 +134,13 @@ async def serve_requests(page, folder):
 
 
 async def main(url, folder):
-    with tempfile.TemporaryDirectory() as profile:
+    with tempfile.TemporaryDirectory(ignore_cleanup_errors=True) as profile:
         browser, port = start_browser(url, profile)
         try:
             async with websockets.connect(page_socket(port, url), max_size=None) as socket:
                 await serve_requests(Page(socket), folder)
         finally:
-            browser.kill()
-            browser.wait()
+            stop_browser(browser)
 
 
 if __name__ == "__main__":
