@@ -5,6 +5,7 @@
 // stay in Qt's test folders.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -27,6 +28,19 @@
 #include "ui/main/QtEventChannel.h"
 
 namespace norvalo::test {
+
+// Waits until the window has handled a parse run to its end. A short log's worker can end before
+// the window has seen even its start: everything it posted is queued by then, so handling the
+// queue leaves the window as after the run.
+inline void WaitForParseHandled(CMainFrame& frame) {
+    auto finished = [&] { return !frame.Run().IsRunning() && !frame.LogPage()->IsCommandChecked(cmd::kParseLog); };
+    QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+}
 
 class DesktopEvening : public ::testing::Test {
 protected:
@@ -79,10 +93,7 @@ protected:
         WaitForParse();
         return *frame_;
     }
-    void WaitForParse() {
-        QTRY_VERIFY_WITH_TIMEOUT(!frame_->Run().IsRunning() && !frame_->LogPage()->IsCommandChecked(cmd::kParseLog),
-                                 10000);
-    }
+    void WaitForParse() { WaitForParseHandled(*frame_); }
 
     TempFolder folder_;
     std::filesystem::path log_;

@@ -19,6 +19,7 @@
 #include "log/model/LogRecords.h"
 #include "log/model/Units.h"
 #include "support/BrowserEvening.h"
+#include "support/DesktopEvening.h"
 #include "support/QtTestApplication.h"
 #include "support/SourceTree.h"
 #include "support/TempFolder.h"
@@ -86,9 +87,7 @@ protected:
         WaitForParse();
         return *frame_;
     }
-    void WaitForParse() {
-        QTRY_VERIFY_WITH_TIMEOUT(!frame_->Run().IsRunning() && !frame_->LogPage()->IsCommandChecked(cmd::kParseLog), 10000);
-    }
+    void WaitForParse() { test::WaitForParseHandled(*frame_); }
     QTreeView* Tree() const { return frame_->LogPage()->TreePane()->Tree(); }
     CLogTreeModel* Model() const { return frame_->LogPage()->Model(); }
     QStringList TopTexts() const {
