@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
 
 namespace norvalo::test {
 
@@ -11,6 +15,11 @@ class QtTestApplication : public ::testing::Environment {
 public:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The windows keep their view options and sizes in QSettings. Test programs run side by
+        // side; each keeps its own, or one program's saved options would show up in another's window.
+        settingsFolder_ = std::make_unique<QTemporaryDir>();
+        for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(format, QSettings::UserScope, settingsFolder_->path());
         application_ = new QApplication(argc_, argv_);
     }
     void TearDown() override {
@@ -23,6 +32,7 @@ private:
     char name_[16] = "norvalo-test";
     char* argv_[2] = {name_, nullptr};
     QApplication* application_ = nullptr;
+    std::unique_ptr<QTemporaryDir> settingsFolder_;
 };
 
 // Registered once for the program, however many sources include this header.
