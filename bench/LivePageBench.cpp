@@ -26,6 +26,7 @@
 
 #include "support/ChildProcess.h"
 #include "support/HttpClient.h"
+#include "BenchGames.h"
 #include "support/PlaylogBuilder.h"
 
 namespace fs = std::filesystem;
@@ -33,30 +34,6 @@ using Clock = std::chrono::steady_clock;
 using namespace norvalo;
 
 namespace {
-
-// A finished network game of 12 players of four clans.
-std::string Game(int number) {
-    static const char* const kClans[] = {"ICE", "OWL", "HAUKI", "MADE"};
-    test::PlaylogBuilder log;
-    log.Network(30, "Iso lampi", "01.03.2011 18:05");
-    log.ResultsHeader();
-    for (int player = 0; player < 12; ++player) {
-        const int grams = 6000 - player * 400 + (number * 37 + player * 11) % 300;
-        log.Result(player + 1, "[" + std::string(kClans[player % 4]) + "]Pelaaja" + std::to_string(player), grams,
-                   player == 0);
-    }
-    for (int player = 0; player < 12; ++player) {
-        if (player == 0)
-            log.OwnFish();
-        else
-            log.Header("Pelaaja" + std::to_string(player));
-        log.Species("ahven", 4, 2000, 700);
-        log.Species("hauki", 1, 3000, 3000);
-    }
-    log.BiggestFishHeader();
-    log.BiggestFish("Pelaaja0", "hauki", 3000);
-    return log.Text();
-}
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -173,7 +150,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(11);
     std::vector<double> latencies;
     for (int number = 1; number <= games; ++number) {
-        const std::string text = Game(number);
+        const std::string text = bench::TwelvePlayerGame(number);
         const size_t lastLine = text.rfind('\n', text.size() - 2) + 1;
         Append(folder / "playlog.txt", text.substr(0, lastLine));
         // The last line comes at any moment of the program's polling.

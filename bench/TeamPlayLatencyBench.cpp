@@ -24,6 +24,7 @@
 #include "log/watch/LogTracker.h"
 #include "platform/EventChannel.h"
 #include "platform/PathText.h"
+#include "BenchGames.h"
 #include "support/PlaylogBuilder.h"
 #include "teamplay/TeamPlayRun.h"
 #include "teamplay/TeamPlaySettings.h"
@@ -33,29 +34,6 @@ using Clock = std::chrono::steady_clock;
 using namespace norvalo;
 
 namespace {
-
-std::string Game(int number) {
-    static const char* const kClans[] = {"ICE", "OWL", "HAUKI", "MADE"};
-    test::PlaylogBuilder log;
-    log.Network(30, "Iso lampi", "01.03.2011 18:05");
-    log.ResultsHeader();
-    for (int player = 0; player < 12; ++player) {
-        const int grams = 6000 - player * 400 + (number * 37 + player * 11) % 300;
-        log.Result(player + 1, "[" + std::string(kClans[player % 4]) + "]Pelaaja" + std::to_string(player), grams,
-                   player == 0);
-    }
-    for (int player = 0; player < 12; ++player) {
-        if (player == 0)
-            log.OwnFish();
-        else
-            log.Header("Pelaaja" + std::to_string(player));
-        log.Species("ahven", 4, 2000, 700);
-        log.Species("hauki", 1, 3000, 3000);
-    }
-    log.BiggestFishHeader();
-    log.BiggestFish("Pelaaja0", "hauki", 3000);
-    return log.Text();
-}
 
 class CTimingView : public ITeamPlayView {
 public:
@@ -169,7 +147,7 @@ int main(int argc, char** argv) {
     std::vector<Sample> early;
     std::vector<Sample> late;
     for (int number = 0; number < gameCount; ++number) {
-        const std::string text = Game(number);
+        const std::string text = bench::TwelvePlayerGame(number);
         std::this_thread::sleep_for(std::chrono::milliseconds(random() % static_cast<unsigned>(pollMs + 50)));
         const size_t countedBefore = teamPlay.TeamPlay().Competitions().size();
         changeClock.Arm();

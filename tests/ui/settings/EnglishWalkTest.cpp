@@ -181,6 +181,19 @@ protected:
             }
     }
 
+    // Every English text translated, the log's lakes and species left as the game names them.
+    static void ExpectTranslated(CMainFrame& frame, const Texts& finnish, const Texts& english) {
+        auto isData = [&](const QString& text) {
+            return frame.Run().Lakes().Find(text.toStdWString()) || frame.Run().Fishes().Find(text.toStdWString());
+        };
+        const auto faults = Untranslated(finnish, english, isData);
+        EXPECT_TRUE(faults.empty()) << [&] {
+            std::string all;
+            for (const auto& fault : faults) all += fault + "\n";
+            return all;
+        }();
+    }
+
     Texts WalkEverything(CMainFrame& frame) {
         Texts texts = VisibleTexts(&frame);
         for (QAction* action : frame.menuBar()->actions()) Add(texts, QStringLiteral("menubar/") + action->text(), action->text());
@@ -199,15 +212,7 @@ TEST_F(EnglishWalkTest, EveryWindowReadsEnglishWithTheEnglishTranslation) {
 
     frame.OnCommand(cmd::kLanguageFirst);
     const Texts english = WalkEverything(frame);
-    auto isData = [&](const QString& text) {
-        return frame.Run().Lakes().Find(text.toStdWString()) || frame.Run().Fishes().Find(text.toStdWString());
-    };
-    const auto faults = Untranslated(finnish, english, isData);
-    EXPECT_TRUE(faults.empty()) << [&] {
-        std::string all;
-        for (const auto& fault : faults) all += fault + "\n";
-        return all;
-    }();
+    ExpectTranslated(frame, finnish, english);
     EXPECT_GT(english.size(), 200u);
 }
 
@@ -227,15 +232,7 @@ TEST_F(EnglishWalkTest, AStoppedTeamPlaysListsAndStatusFollowTheLanguage) {
 
     frame.OnCommand(cmd::kLanguageFirst);
     const Texts english = VisibleTexts(window);
-    auto isData = [&](const QString& text) {
-        return frame.Run().Lakes().Find(text.toStdWString()) || frame.Run().Fishes().Find(text.toStdWString());
-    };
-    const auto faults = Untranslated(finnish, english, isData);
-    EXPECT_TRUE(faults.empty()) << [&] {
-        std::string all;
-        for (const auto& fault : faults) all += fault + "\n";
-        return all;
-    }();
+    ExpectTranslated(frame, finnish, english);
     EXPECT_GT(window->Standings()->RowCount(), 2);
     EXPECT_FALSE(window->StatusLine()->text().contains(QStringLiteral("Tulokset")));
 }
