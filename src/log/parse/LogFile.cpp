@@ -28,12 +28,14 @@ std::optional<size_t> FindByte(const std::vector<char>& buffer, size_t from, siz
 }  // namespace
 
 CSK2LogFile::~CSK2LogFile() {
+    StopReadAhead();
     if (fd_ >= 0) ::close(fd_);
 }
 
 bool CSK2LogFile::Open(const std::filesystem::path& path) {
     auto& log = CAppLog::GetInstance();
     log.Print(L"Opening file: %s\n", PathToText(path));
+    StopReadAhead();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     DropBuffer();
@@ -62,6 +64,7 @@ bool CSK2LogFile::Open(const std::filesystem::path& path) {
     sizeAtOpen_ = static_cast<std::uint64_t>(info.st_size);
     readOffset_ = 0;
     SetPositionLocked(0);
+    rawPosition_ = 0;
     lastLineStart_ = 0;
     errorText_.clear();
     path_ = path;
@@ -69,6 +72,7 @@ bool CSK2LogFile::Open(const std::filesystem::path& path) {
 }
 
 std::uint64_t CSK2LogFile::Close() {
+    StopReadAhead();
     const std::uint64_t position = GetPosition();
     if (fd_ < 0) return position;
     ::close(fd_);
@@ -86,6 +90,7 @@ std::uint64_t CSK2LogFile::Close() {
 }
 
 bool CSK2LogFile::ReadLine(std::wstring& out) {
+    lastFacts_ = nullptr;
     if (pushedBack_) {
         out = std::move(*pushedBack_);
         pushedBack_.reset();
@@ -96,7 +101,18 @@ bool CSK2LogFile::ReadLine(std::wstring& out) {
     }
     out.clear();
     if (fd_ < 0) return false;
-    const std::uint64_t start = GetPosition();
+    if (readingAhead_) return TakeAheadLine(out);
+    std::uint64_t start = 0;
+    if (!ReadDecodedLine(out, start, lineNumber_ + 1)) return false;
+    SetPositionLocked(rawPosition_);
+    lastLineStart_ = start;
+    ++lineNumber_;
+    lastLine_ = out;
+    return true;
+}
+
+bool CSK2LogFile::ReadDecodedLine(std::wstring& out, std::uint64_t& start, int number) {
+    start = rawPosition_;
     if (start >= sizeAtOpen_) return false;
 
     std::uint64_t consumed = 0;
@@ -106,10 +122,9 @@ bool CSK2LogFile::ReadLine(std::wstring& out) {
     // A carriage return that ends what is there yet may be the first half of the game's CR LF.
     if (holdUnterminatedLine_ && start + consumed == sizeAtOpen_ && buffer_[cursor_ - 1] == '\r') return false;
 
-    SetPositionLocked(start + consumed);
-    lastLineStart_ = start;
+    rawPosition_ = start + consumed;
     if (lineBytes_.size() > kMaxLineBytes) {
-        CAppLog::GetInstance().PrintWarning(L"%s [line %d] - %s\n", std::wstring(L"SK2 LOG"), lineNumber_ + 1,
+        CAppLog::GetInstance().PrintWarning(L"%s [line %d] - %s\n", std::wstring(L"SK2 LOG"), number,
                                             std::wstring(L"Over-long line skipped"));
         lineBytes_.clear();
     }
@@ -117,8 +132,6 @@ bool CSK2LogFile::ReadLine(std::wstring& out) {
     DecodeWindows1252(std::string_view(lineBytes_).substr(0, zero), out);
     const std::wstring_view trimmed = TrimView(out);
     if (trimmed.size() != out.size()) out = std::wstring(trimmed);
-    ++lineNumber_;
-    lastLine_ = out;
     return true;
 }
 
@@ -148,7 +161,8 @@ CSK2LogFile::ReadResult CSK2LogFile::ReadRawLine(std::string& bytes, std::uint64
         if (cursor_ == bufferEnd_) {
             if (fd_ < 0) return ReadResult::Error;
             const std::uint64_t remaining = sizeAtOpen_ > readOffset_ ? sizeAtOpen_ - readOffset_ : 0;
-            if (remaining == 0 || !FillBuffer()) return fd_ < 0 ? ReadResult::Error : ReadResult::End;
+            if (remaining == 0 || !FillBuffer())
+                return fd_ < 0 || readError_ ? ReadResult::Error : ReadResult::End;
         }
         // A carriage return ends the line; only a buffer without one is searched for a line feed.
         if (!nextCr_) nextCr_ = FindByte(buffer_, cursor_, bufferEnd_, '\r');
@@ -184,7 +198,11 @@ bool CSK2LogFile::FillBuffer() {
         got = ::pread(fd_, buffer_.data(), wanted, static_cast<off_t>(readOffset_));
     } while (got < 0 && errno == EINTR);
     if (got < 0) {
-        FailRead(errno);
+        // The reading thread leaves the closing to the caller, which meets the error in its turn.
+        if (readingAhead_)
+            readError_ = errno;
+        else
+            FailRead(errno);
         return false;
     }
     if (got == 0) return false;  // the file shrank under us: what is gone is not read
@@ -230,11 +248,128 @@ std::uint64_t CSK2LogFile::SetPosition(std::int64_t offset, Origin origin) {
         CAppLog::GetInstance().PrintError(L"Failed to set file position: %s, %s\n", PathToText(path_), errorText_);
         return GetPosition();
     }
+    StopReadAhead();
     DropBuffer();
     pushedBack_.reset();
     readOffset_ = static_cast<std::uint64_t>(target);
+    rawPosition_ = readOffset_;
     SetPositionLocked(readOffset_);
     return readOffset_;
+}
+
+// --- reading ahead --------------------------------------------------------------------------
+
+namespace {
+// Enough lines a batch that handing a batch over costs nothing beside reading it, and few enough
+// batches that the reading thread stays only a few megabytes ahead.
+constexpr size_t kAheadBatchLines = 4096;
+constexpr size_t kAheadBatches = 4;
+}  // namespace
+
+void CSK2LogFile::StartReadAhead(LineJudge judge) {
+    if (fd_ < 0 || readingAhead_ || holdUnterminatedLine_ || pushedBack_) return;
+    aheadStop_ = false;
+    aheadEnded_ = false;
+    readError_ = 0;
+    readingAhead_ = true;
+    aheadThread_ = std::thread(&CSK2LogFile::ReadAheadBody, this, std::move(judge), lineNumber_);
+}
+
+void CSK2LogFile::ReadAheadBody(LineJudge judge, int number) {
+    std::wstring line;
+    for (;;) {
+        std::unique_ptr<AheadBatch> batch;
+        {
+            std::unique_lock lock(aheadLock_);
+            aheadChanged_.wait(lock, [&] { return aheadStop_ || aheadFull_.size() < kAheadBatches; });
+            if (aheadStop_) return;
+            if (!aheadFree_.empty()) {
+                batch = std::move(aheadFree_.back());
+                aheadFree_.pop_back();
+            }
+        }
+        if (!batch) batch = std::make_unique<AheadBatch>();
+        batch->text.clear();
+        batch->lines.clear();
+        batch->facts.clear();
+        batch->last = false;
+        batch->error = 0;
+        while (batch->lines.size() < kAheadBatchLines) {
+            std::uint64_t start = 0;
+            if (!ReadDecodedLine(line, start, number + 1)) {
+                batch->last = true;
+                batch->error = readError_;
+                break;
+            }
+            ++number;
+            batch->lines.push_back({batch->text.size(), line.size(), start, rawPosition_, number});
+            batch->text += line;
+            LineFacts& facts = batch->facts.emplace_back();
+            if (judge) judge(line, facts);
+        }
+        const bool last = batch->last;
+        {
+            std::lock_guard guard(aheadLock_);
+            aheadFull_.push_back(std::move(batch));
+        }
+        aheadChanged_.notify_all();
+        if (last) return;
+    }
+}
+
+bool CSK2LogFile::TakeAheadLine(std::wstring& out) {
+    for (;;) {
+        if (aheadCurrent_ && aheadNext_ < aheadCurrent_->lines.size()) {
+            const AheadLine& line = aheadCurrent_->lines[aheadNext_];
+            out.assign(aheadCurrent_->text, line.offset, line.length);
+            lastLineStart_ = line.start;
+            SetPositionLocked(line.end);
+            lineNumber_ = line.number;
+            lastFacts_ = &aheadCurrent_->facts[aheadNext_];
+            ++aheadNext_;
+            lastLine_ = out;
+            return true;
+        }
+        if (aheadEnded_) return false;
+        std::unique_lock lock(aheadLock_);
+        if (aheadCurrent_) {
+            if (aheadCurrent_->last) {
+                aheadEnded_ = true;
+                const int error = aheadCurrent_->error;
+                lock.unlock();
+                if (error) FailRead(error);
+                return false;
+            }
+            aheadFree_.push_back(std::move(aheadCurrent_));
+        }
+        aheadChanged_.wait(lock, [&] { return !aheadFull_.empty(); });
+        aheadCurrent_ = std::move(aheadFull_.front());
+        aheadFull_.pop_front();
+        aheadNext_ = 0;
+        lock.unlock();
+        aheadChanged_.notify_all();
+    }
+}
+
+void CSK2LogFile::StopReadAhead() {
+    if (!readingAhead_) return;
+    {
+        std::lock_guard guard(aheadLock_);
+        aheadStop_ = true;
+    }
+    aheadChanged_.notify_all();
+    aheadThread_.join();
+    readingAhead_ = false;
+    aheadFull_.clear();
+    aheadFree_.clear();
+    aheadCurrent_.reset();
+    aheadNext_ = 0;
+    aheadEnded_ = false;
+    lastFacts_ = nullptr;
+    readError_ = 0;
+    // The thread split lines beyond those taken: reading goes on after the last one taken.
+    DropBuffer();
+    rawPosition_ = readOffset_ = GetPosition() + (pushedBack_ ? pushedBackBytes_ : 0);
 }
 
 std::uint32_t CSK2LogFile::GetBufferSize() const {

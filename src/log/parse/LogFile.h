@@ -2,12 +2,20 @@
 // Reads the game's log line by line through a large byte buffer, keeping the exact byte position of
 // what it has consumed so that a later run continues where this one stopped.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
+
+#include "log/parse/LineFacts.h"
 
 namespace norvalo {
 
@@ -37,7 +45,21 @@ public:
     // The next line without consuming it; the following ReadLine returns it again.
     bool PeekLine(std::wstring& out);
 
+    // Work out a line's facts (called on the reading thread, so it must touch nothing shared).
+    using LineJudge = std::function<void(std::wstring_view line, LineFacts& facts)>;
+    // Reads, splits and decodes the rest of the open file on a thread of its own, ahead of the
+    // caller, which then only takes finished lines: a full run of a large log keeps both of a
+    // machine's cores busy. Each line comes with the facts `judge` found (LastLineFacts). Lines,
+    // positions, line numbers and read errors are the same as without reading ahead. Not for a
+    // file that holds its unterminated last line; ends with Close, Open or SetPosition.
+    void StartReadAhead(LineJudge judge);
+    bool ReadingAhead() const { return readingAhead_; }
+    // The facts of the line the last ReadLine returned, when it came from reading ahead.
+    const LineFacts* LastLineFacts() const { return lastFacts_; }
+
     std::uint64_t GetPosition() const;
+    // The size the file had when it was opened: where reading stops.
+    std::uint64_t SizeAtOpen() const { return sizeAtOpen_; }
     // Moves the reading position; returns the new offset (not meaningful after a failure).
     std::uint64_t SetPosition(std::int64_t offset, Origin origin);
     std::uint32_t GetBufferSize() const;
@@ -80,17 +102,53 @@ public:
 
 private:
     enum class ReadResult { Line, End, Error };
+    // The next decoded, trimmed line from the buffer and the file; advances rawPosition_. `start`
+    // gets the line's offset, `number` its line number (for the warning about an over-long line).
+    bool ReadDecodedLine(std::wstring& out, std::uint64_t& start, int number);
     ReadResult ReadRawLine(std::string& bytes, std::uint64_t& consumed);
     bool FillBuffer();
     void DropBuffer();
     void SetPositionLocked(std::uint64_t position);
     void FailRead(int error);
 
+    // Reading ahead: the reading thread fills batches of lines, the caller takes them in order.
+    struct AheadLine {
+        size_t offset = 0;  // in the batch's text
+        size_t length = 0;
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;  // the position after the line and its terminator
+        int number = 0;
+    };
+    struct AheadBatch {
+        std::wstring text;
+        std::vector<AheadLine> lines;
+        std::vector<LineFacts> facts;
+        bool last = false;  // the reading ended after these lines
+        int error = 0;      // ... with this read error
+    };
+    void ReadAheadBody(LineJudge judge, int number);
+    bool TakeAheadLine(std::wstring& out);
+    void StopReadAhead();
+
+    bool readingAhead_ = false;  // set before the thread starts, cleared after it ended
+    std::thread aheadThread_;
+    std::mutex aheadLock_;
+    std::condition_variable aheadChanged_;
+    std::deque<std::unique_ptr<AheadBatch>> aheadFull_;   // read, in order
+    std::vector<std::unique_ptr<AheadBatch>> aheadFree_;  // taken, for reuse
+    bool aheadStop_ = false;
+    std::unique_ptr<AheadBatch> aheadCurrent_;  // the batch the caller takes lines from
+    size_t aheadNext_ = 0;
+    bool aheadEnded_ = false;
+    const LineFacts* lastFacts_ = nullptr;
+    int readError_ = 0;  // set instead of closing while the reading thread reads
+
     int fd_ = -1;
     std::filesystem::path path_;
     // Bytes consumed, terminators included; read by the UI thread while the worker reads lines.
     std::atomic<std::uint64_t> position_{0};
     std::uint64_t readOffset_ = 0;   // file offset of the next byte to read into the buffer
+    std::uint64_t rawPosition_ = 0;  // bytes split into lines so far (ahead of position_ while reading ahead)
     std::uint64_t sizeAtOpen_ = 0;
     std::uint64_t lastLineStart_ = 0;
     int lineNumber_ = 0;

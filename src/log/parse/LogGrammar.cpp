@@ -92,14 +92,18 @@ const EndBits& LineEndBits() {
     return bits;
 }
 
-bool EndsCanMatch(LinePattern pattern, const std::wstring& line) {
-    if (line.empty() || IsTrimSpace(line.front()) || IsTrimSpace(line.back())) return true;  // untrimmed: let the matcher decide
+// The patterns whose first and last characters `line` can have, one bit a pattern.
+unsigned PatternsByEnds(std::wstring_view line) {
+    if (line.empty() || IsTrimSpace(line.front()) || IsTrimSpace(line.back())) return ~0u;  // untrimmed: let the matcher decide
     const EndBits& bits = LineEndBits();
     const auto Bits = [](const std::array<std::uint16_t, 256>& table, std::uint16_t any, wchar_t c) {
         return c >= 0 && c < 256 ? table[static_cast<size_t>(c)] : any;
     };
-    const unsigned both = Bits(bits.first, bits.anyFirst, line.front()) & Bits(bits.last, bits.anyLast, line.back());
-    return (both >> static_cast<unsigned>(pattern)) & 1u;
+    return Bits(bits.first, bits.anyFirst, line.front()) & Bits(bits.last, bits.anyLast, line.back());
+}
+
+bool EndsCanMatch(LinePattern pattern, std::wstring_view line) {
+    return (PatternsByEnds(line) >> static_cast<unsigned>(pattern)) & 1u;
 }
 
 // Words every match of each expression contains, read off the expressions above (lower case; the
@@ -198,15 +202,16 @@ CLogGrammar::CLogGrammar()
 }
 
 bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
-    if (!EndsCanMatch(pattern, line)) return false;
     // The groups are gathered in the spare set and kept only on success: a line that does not
     // match leaves the groups of the last successful match as they were. A shortcut that answers
     // Match sets every group; on other answers the spare set is left to be overwritten.
     GroupSpans& groups = groupSets_[1 - current_];
     Shortcut outcome = Shortcut::Unsure;
     if (shortcutsEnabled_) {
-        outcome = TryShortcut(pattern, line, groups);
-        if (outcome == Shortcut::Unsure && LacksRequiredWord(pattern, line)) outcome = Shortcut::NoMatch;
+        outcome = DecidedAhead(pattern, line, groups);
+        if (outcome == Shortcut::Unsure) outcome = DecideWithoutExpression(pattern, line, traits_, groups);
+    } else if (!EndsCanMatch(pattern, line)) {
+        outcome = Shortcut::NoMatch;
     }
     if (outcome == Shortcut::NoMatch) return false;
     if (outcome == Shortcut::Unsure) {
@@ -221,19 +226,65 @@ bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
     return true;
 }
 
-Shortcut CLogGrammar::TryShortcut(LinePattern pattern, const std::wstring& line, GroupSpans& groups) const {
+Shortcut CLogGrammar::DecideWithoutExpression(LinePattern pattern, std::wstring_view line,
+                                              const CWordRegexTraits& traits, GroupSpans& groups) {
+    if (!EndsCanMatch(pattern, line)) return Shortcut::NoMatch;
+    Shortcut outcome = Shortcut::Unsure;
     switch (pattern) {
-        case LinePattern::SpeciesLine: return MatchSpeciesLine(line, traits_, groups);
-        case LinePattern::ResultLine: return MatchResultLine(line, groups);
-        case LinePattern::IndividualHeader: return MatchIndividualHeader(line, groups);
-        case LinePattern::BiggestFishLine: return MatchBiggestFishLine(line, traits_, groups);
-        case LinePattern::ResultsHeader: return MatchResultsHeader(line, groups);
-        case LinePattern::JoinOrLeave: return MatchJoinOrLeave(line, groups);
-        case LinePattern::CompetitionStart: return MatchCompetitionStart(line, groups);
-        case LinePattern::SessionStart: return MatchSessionStart(line, groups);
-        case LinePattern::SessionEnd: return MatchSessionEnd(line, groups);
-        default: return Shortcut::Unsure;
+        case LinePattern::SpeciesLine: outcome = MatchSpeciesLine(line, traits, groups); break;
+        case LinePattern::ResultLine: outcome = MatchResultLine(line, groups); break;
+        case LinePattern::IndividualHeader: outcome = MatchIndividualHeader(line, groups); break;
+        case LinePattern::BiggestFishLine: outcome = MatchBiggestFishLine(line, traits, groups); break;
+        case LinePattern::ResultsHeader: outcome = MatchResultsHeader(line, groups); break;
+        case LinePattern::JoinOrLeave: outcome = MatchJoinOrLeave(line, groups); break;
+        case LinePattern::CompetitionStart: outcome = MatchCompetitionStart(line, groups); break;
+        case LinePattern::SessionStart: outcome = MatchSessionStart(line, groups); break;
+        case LinePattern::SessionEnd: outcome = MatchSessionEnd(line, groups); break;
+        default: break;
     }
+    if (outcome == Shortcut::Unsure && LacksRequiredWord(pattern, line)) outcome = Shortcut::NoMatch;
+    return outcome;
+}
+
+void CLogGrammar::DecideAhead(std::wstring_view line, const CWordRegexTraits& traits, LineFacts& facts) {
+    facts.Clear();
+    constexpr unsigned kAll = (1u << static_cast<unsigned>(LinePattern::Count)) - 1;
+    const unsigned candidates = PatternsByEnds(line) & kAll;
+    // The patterns the ends rule out are decided at once; the others by their shortcuts.
+    facts.decided = static_cast<std::uint16_t>(~candidates & kAll);
+    GroupSpans groups;
+    for (unsigned pattern = 0; pattern < static_cast<unsigned>(LinePattern::Count); ++pattern) {
+        if (!((candidates >> pattern) & 1u)) continue;
+        const Shortcut outcome = DecideWithoutExpression(static_cast<LinePattern>(pattern), line, traits, groups);
+        const auto bit = static_cast<std::uint16_t>(1u << pattern);
+        if (outcome == Shortcut::NoMatch) {
+            facts.decided |= bit;
+        } else if (outcome == Shortcut::Match && facts.matchCount < facts.matches.size()) {
+            facts.matches[facts.matchCount++] = {static_cast<std::uint8_t>(pattern), groups};
+            facts.decided |= bit;
+            facts.matched |= bit;
+        }
+    }
+}
+
+void CLogGrammar::UseFacts(const std::wstring& line, const LineFacts* facts) {
+    facts_ = facts;
+    factsLine_ = facts ? &line : nullptr;
+    factsData_ = line.data();
+    factsSize_ = line.size();
+}
+
+Shortcut CLogGrammar::DecidedAhead(LinePattern pattern, const std::wstring& line, GroupSpans& groups) const {
+    if (!facts_ || &line != factsLine_ || line.data() != factsData_ || line.size() != factsSize_) return Shortcut::Unsure;
+    const auto bit = static_cast<std::uint16_t>(1u << static_cast<unsigned>(pattern));
+    if (!(facts_->decided & bit)) return Shortcut::Unsure;
+    if (!(facts_->matched & bit)) return Shortcut::NoMatch;
+    for (std::uint8_t i = 0; i < facts_->matchCount; ++i)
+        if (facts_->matches[i].pattern == static_cast<std::uint8_t>(pattern)) {
+            groups = facts_->matches[i].groups;
+            return Shortcut::Match;
+        }
+    return Shortcut::Unsure;
 }
 
 std::wstring_view CLogGrammar::GroupView(int index) const {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "log/model/Enumerations.h"
+#include "log/parse/LineFacts.h"
 #include "log/parse/LineShortcuts.h"
 #include "log/parse/WordRegexTraits.h"
 #include "platform/LocalTime.h"
@@ -59,6 +60,13 @@ public:
     bool Match(LinePattern pattern, const std::wstring& line);
     // The exact shortcuts for frequent lines are on by default; tests turn them off to compare.
     void SetShortcutsEnabled(bool enabled) { shortcutsEnabled_ = enabled; }
+
+    // Works out every outcome the shortcuts decide for `line`, as Match would reach it. Needs no
+    // grammar object, so that a reading thread can do it ahead of the parser.
+    static void DecideAhead(std::wstring_view line, const CWordRegexTraits& traits, LineFacts& facts);
+    // Lets Match answer from `facts` (decided ahead for `line`) while it is asked about this very
+    // string, unchanged: `line` must keep its content until the next call (nullptr: no facts).
+    void UseFacts(const std::wstring& line, const LineFacts* facts);
     // The captured group (1-based) of the last successful match, trimmed; empty when it did not take part.
     std::wstring Group(int index) const { return std::wstring(GroupView(index)); }
     // The same without a copy; valid while the matched line lives and until the next match.
@@ -78,12 +86,20 @@ private:
     std::array<CLogRegex, static_cast<size_t>(LinePattern::Count)> patterns_;
     CLogRegex timestamp_;
     CLogRegex gameDateTime_;
-    // The fast recogniser of a frequent line; Unsure leaves the decision to the expression.
-    Shortcut TryShortcut(LinePattern pattern, const std::wstring& line, GroupSpans& groups) const;
+    // What the shortcuts and the quick checks decide; Unsure leaves the decision to the expression.
+    static Shortcut DecideWithoutExpression(LinePattern pattern, std::wstring_view line,
+                                            const CWordRegexTraits& traits, GroupSpans& groups);
+    // The outcome `facts_` hold for `pattern` on `line`, Unsure when they hold none.
+    Shortcut DecidedAhead(LinePattern pattern, const std::wstring& line, GroupSpans& groups) const;
 
     CWordRegexTraits traits_;
     bool shortcutsEnabled_ = true;
     const std::wstring* matchedLine_ = nullptr;
+    // Facts decided ahead for the string `factsLine_` as it was when they were given.
+    const LineFacts* facts_ = nullptr;
+    const std::wstring* factsLine_ = nullptr;
+    const wchar_t* factsData_ = nullptr;
+    size_t factsSize_ = 0;
     // The groups of the last successful match, and a spare set the next match fills.
     std::array<GroupSpans, 2> groupSets_{};
     int current_ = 0;

@@ -44,6 +44,9 @@ bool CLogLineParser::NextLine(std::wstring& line) {
     auto& file = run_.file_;
     for (;;) {
         if (!file.ReadLine(line)) return false;
+        const LineFacts* facts = file.LastLineFacts();
+        if (facts) lineFacts_.CopyFrom(*facts);
+        grammar_.UseFacts(line, facts ? &lineFacts_ : nullptr);
         if (line.empty() || IsCupAnnouncement(line)) continue;
         if (!run_.appendedMarkerLines_.empty() && run_.appendedMarkerLines_.erase(file.LastLineStart()) > 0) continue;
         if (grammar_.Match(LinePattern::JoinOrLeave, line)) {

@@ -92,6 +92,7 @@ private:
     Mode mode_;
     bool onWorker_;
     std::wstring line_;  // the line being handled
+    LineFacts lineFacts_;  // what the reading thread found about line_, when it read ahead
     std::int32_t lineNumber_ = 0;
     // Strict mode: the "Isoin kala:" line that state 9 follows, and the reader's position after it.
     CParseThread::ResumePoint biggestFishHeader_;

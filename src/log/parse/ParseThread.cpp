@@ -1,6 +1,7 @@
 #include "log/parse/ParseThread.h"
 
 #include <cstdio>
+#include <memory>
 #include <thread>
 
 #include "base/AppLog.h"
@@ -77,6 +78,13 @@ bool CParseThread::Start(const std::filesystem::path& path, bool safeParsing) {
 void CParseThread::WorkerBody(bool safeParsing) {
     { std::lock_guard gate(workerStartGate_); }
     t_onParseWorker = true;
+    if (file_.SizeAtOpen() - file_.GetPosition() >= readAheadFrom_) {
+        // The reading thread decides what the shortcuts can about each line, with traits of its own.
+        auto traits = std::make_shared<CWordRegexTraits>();
+        file_.StartReadAhead([traits](std::wstring_view line, LineFacts& facts) {
+            CLogGrammar::DecideAhead(line, *traits, facts);
+        });
+    }
     CLogLineParser(*this, safeParsing ? CLogLineParser::Mode::Lenient : CLogLineParser::Mode::Strict, true).Run();
     t_onParseWorker = false;
 }

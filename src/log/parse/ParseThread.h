@@ -94,6 +94,10 @@ public:
     bool IsTeamPlayMarked() const { return teamPlayMarked_; }
     const std::wstring& TeamPlayName() const { return teamPlayName_; }
     CSK2LogFile& File() { return file_; }
+    // A full run of a log of at least this many bytes reads it on a second thread, ahead of the
+    // parser; a smaller log is read where it is parsed, as starting a thread would cost more.
+    void SetReadAheadFrom(std::uint64_t bytes) { readAheadFrom_ = bytes; }
+    static constexpr std::uint64_t kDefaultReadAheadFrom = 1024 * 1024;
     // Grows with every reset; a posted event from an older generation names deleted records.
     std::uint64_t Generation() const { return generation_; }
 
@@ -129,6 +133,7 @@ private:
     boost::thread worker_;
     std::mutex workerStartGate_;
     CSK2LogFile file_;
+    std::uint64_t readAheadFrom_ = kDefaultReadAheadFrom;
     std::uint64_t savedPosition_ = 0;
     std::int32_t savedLineNumber_ = 0;  // lines before savedPosition, so continue runs number lines as the file does
     // A line the run read but leaves to the next run, with the number of lines before it: an

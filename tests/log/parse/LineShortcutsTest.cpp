@@ -42,6 +42,15 @@ Outcome Run(CLogGrammar& grammar, LinePattern pattern, const std::wstring& line)
     return outcome;
 }
 
+// How many outcomes the facts decided ahead held, over all lines compared.
+struct DecidedAhead {
+    int matches = 0;
+    int misses = 0;
+};
+DecidedAhead g_decidedAhead;
+
+// The shortcuts, the expressions alone, and the answers decided ahead (as the reading thread
+// decides them) agree on every pattern.
 void ExpectAgreement(const std::wstring& line) {
     static CLogGrammar fast;
     static CLogGrammar slow = [] {
@@ -49,11 +58,21 @@ void ExpectAgreement(const std::wstring& line) {
         grammar.SetShortcutsEnabled(false);
         return grammar;
     }();
+    static CLogGrammar ahead;
+    static const CWordRegexTraits traits;
+    LineFacts facts;
+    CLogGrammar::DecideAhead(line, traits, facts);
+    ahead.UseFacts(line, &facts);
     for (const LinePattern pattern : kShortcutPatterns) {
         const Outcome a = Run(fast, pattern, line);
         const Outcome b = Run(slow, pattern, line);
         ASSERT_EQ(a, b) << "pattern " << static_cast<int>(pattern) << " line \"" << ToUtf8(line) << "\"";
+        const Outcome c = Run(ahead, pattern, line);
+        ASSERT_EQ(c, b) << "decided ahead, pattern " << static_cast<int>(pattern) << " line \"" << ToUtf8(line) << "\"";
+        const auto bit = 1u << static_cast<unsigned>(pattern);
+        if (facts.decided & bit) ++((facts.matched & bit) ? g_decidedAhead.matches : g_decidedAhead.misses);
     }
+    ahead.UseFacts(line, nullptr);
 }
 
 // Pieces that stand in the usual layouts, and pieces that break them in small ways.
@@ -213,13 +232,19 @@ TEST(LineShortcutsTest, AgreeWithTheExpressionsOnAGeneratedLog) {
     options.structuralFaults = true;
     const std::wstring text = DecodeWindows1252(loggen::GenerateLog(options));
     size_t begin = 0;
+    size_t lines = 0;
+    g_decidedAhead = {};
     while (begin < text.size()) {
         size_t end = text.find(L'\n', begin);
         if (end == std::wstring::npos) end = text.size();
         ExpectAgreement(Trimmed(text.substr(begin, end - begin)));
         if (HasFatalFailure()) return;
         begin = end + 1;
+        ++lines;
     }
+    // Most lines of a log are decided ahead: each matches one pattern or two and misses the rest.
+    EXPECT_GT(g_decidedAhead.matches, static_cast<int>(lines * 9 / 10));
+    EXPECT_GT(g_decidedAhead.misses, static_cast<int>(lines * 10));
 }
 
 // What a parse of a timestamp or of a cup's start data gives: the value, or the error text.

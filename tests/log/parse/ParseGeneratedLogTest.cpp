@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -90,6 +91,35 @@ TEST_P(GeneratedLog, StrictAndLenientModesAgree) {
     EXPECT_EQ(strict.run.GameCount(), lenient.run.GameCount());
     EXPECT_EQ(strict.run.CompetitionCount(), lenient.run.CompetitionCount());
     EXPECT_EQ(strict.run.SavedPosition(), lenient.run.SavedPosition());
+}
+
+// A large log is read on a second thread ahead of the parser: the records, the events, the error
+// and the position where a next run goes on are those of a run that reads where it parses, in
+// both modes, on logs with lines out of order as well.
+TEST_P(GeneratedLog, ReadingAheadChangesNothing) {
+    for (const bool faults : {false, true}) {
+        loggen::LogGenOptions options;
+        options.seed = GetParam();
+        options.sessions = 60;
+        options.structuralFaults = faults;
+        TempFolder folder;
+        const auto path = folder.Write("playlog.txt", loggen::GenerateLog(options));
+        for (const ParseMode mode : {ParseMode::Strict, ParseMode::Lenient}) {
+            ParseHarness ahead;
+            ahead.run.SetReadAheadFrom(0);
+            ASSERT_TRUE(ahead.FullRun(path, mode));
+            ParseHarness inPlace;
+            inPlace.run.SetReadAheadFrom(std::numeric_limits<std::uint64_t>::max());
+            ASSERT_TRUE(inPlace.FullRun(path, mode));
+            const std::string where = std::string(faults ? "faults, " : "") + (mode == ParseMode::Strict ? "strict" : "lenient");
+            EXPECT_EQ(Digest(ahead.run, true), Digest(inPlace.run, true)) << where;
+            EXPECT_EQ(ahead.direct.Trace(true), inPlace.direct.Trace(true)) << where;
+            EXPECT_EQ(ahead.run.ErrorText(), inPlace.run.ErrorText()) << where;
+            EXPECT_EQ(ahead.run.ErrorLineNumber(), inPlace.run.ErrorLineNumber()) << where;
+            EXPECT_EQ(ahead.run.ErrorLine(), inPlace.run.ErrorLine()) << where;
+            EXPECT_EQ(ahead.run.SavedPosition(), inPlace.run.SavedPosition()) << where;
+        }
+    }
 }
 
 TEST_P(GeneratedLog, StatisticsAddUp) {
