@@ -30,7 +30,8 @@ void WriteLog(const uint8_t* data, size_t size, std::ios::openmode mode) {
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-// One line, trimmed as the reader gives it, through both grammars.
+// One line, trimmed as the reader gives it, through the shortcuts, the expressions alone and the
+// answers decided ahead as the reading thread decides them.
 void CompareShortcutsWithExpressions(const std::wstring& line) {
     static norvalo::CLogGrammar fast;
     static norvalo::CLogGrammar slow = [] {
@@ -38,18 +39,25 @@ void CompareShortcutsWithExpressions(const std::wstring& line) {
         grammar.SetShortcutsEnabled(false);
         return grammar;
     }();
+    static norvalo::CLogGrammar ahead;
+    static const norvalo::CWordRegexTraits traits;
+    norvalo::LineFacts facts;
+    norvalo::CLogGrammar::DecideAhead(line, traits, facts);
+    ahead.UseFacts(line, &facts);
     for (int p = 0; p < static_cast<int>(norvalo::LinePattern::Count); ++p) {
         const auto pattern = static_cast<norvalo::LinePattern>(p);
         const bool a = fast.Match(pattern, line);
         const bool b = slow.Match(pattern, line);
-        bool same = a == b;
+        const bool c = ahead.Match(pattern, line);
+        bool same = a == b && c == b;
         for (int group = 1; same && a && group <= 5; ++group)
-            same = fast.GroupView(group) == slow.GroupView(group);
+            same = fast.GroupView(group) == slow.GroupView(group) && ahead.GroupView(group) == slow.GroupView(group);
         if (!same) {
             std::fprintf(stderr, "pattern %d disagrees on \"%s\"\n", p, norvalo::ToUtf8(line).c_str());
             std::abort();
         }
     }
+    ahead.UseFacts(line, nullptr);
 }
 
 // The lines as the reader splits them: at CR, LF or CR LF; a NUL ends what the line shows.
@@ -79,6 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CompareLines(data, size);
     static norvalo::CQueuedEventChannel channel;
     static norvalo::CParseThread run(channel);
+    // Half the inputs are read on the second thread, as a large log is.
+    run.SetReadAheadFrom(size % 2 == 0 ? 0 : UINT64_MAX);
     for (const bool lenient : {false, true}) {
         WriteLog(data, size, std::ios::trunc);
         norvalo::RunToEnd(run, channel, LogPath(), lenient);

@@ -13,11 +13,6 @@ constexpr std::array<wchar_t, 32> kHighControls = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-wchar_t DecodeByte(unsigned char b) {
-    if (b >= 0x80 && b <= 0x9F) return kHighControls[b - 0x80];
-    return static_cast<wchar_t>(b);
-}
-
 char EncodeChar(wchar_t c) {
     if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (size_t i = 0; i < kHighControls.size(); ++i)
@@ -26,15 +21,26 @@ char EncodeChar(wchar_t c) {
 }
 }  // namespace
 
+void AppendWindows1252(std::string_view bytes, std::wstring& out) {
+    // Every log line passes through here. Bytes stand for their own code points except 0x80..0x9F:
+    // widen all in a loop the compiler turns into vector code, then mend those few if there are any.
+    const size_t at = out.size();
+    out.resize(at + bytes.size());
+    wchar_t* decoded = out.data() + at;
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    unsigned high = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        decoded[i] = static_cast<wchar_t>(raw[i]);
+        high |= static_cast<unsigned>(static_cast<unsigned>(raw[i]) - 0x80u < 0x20u);
+    }
+    if (!high) return;
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (raw[i] >= 0x80 && raw[i] <= 0x9F) decoded[i] = kHighControls[raw[i] - 0x80];
+}
+
 void DecodeWindows1252(std::string_view bytes, std::wstring& out) {
-    // Every log line passes through here: one table lookup a byte.
-    static const auto kTable = [] {
-        std::array<wchar_t, 256> table{};
-        for (int b = 0; b < 256; ++b) table[b] = DecodeByte(static_cast<unsigned char>(b));
-        return table;
-    }();
-    out.resize(bytes.size());
-    for (size_t i = 0; i < bytes.size(); ++i) out[i] = kTable[static_cast<unsigned char>(bytes[i])];
+    out.clear();
+    AppendWindows1252(bytes, out);
 }
 
 std::wstring DecodeWindows1252(std::string_view bytes) {

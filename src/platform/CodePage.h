@@ -9,6 +9,8 @@ namespace norvalo {
 // (81, 8D, 8F, 90, 9D) map to the C1 controls of the same value, as Windows does.
 std::wstring DecodeWindows1252(std::string_view bytes);
 void DecodeWindows1252(std::string_view bytes, std::wstring& out);
+// Decodes `bytes` onto the end of `out`.
+void AppendWindows1252(std::string_view bytes, std::wstring& out);
 
 // Characters the code page cannot represent become '?', its replacement character.
 std::string EncodeWindows1252(std::wstring_view text);

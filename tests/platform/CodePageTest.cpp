@@ -16,6 +16,17 @@ TEST(CodePageTest, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(EncodeWindows1252(text), all);
 }
 
+TEST(CodePageTest, AppendingKeepsWhatIsThereAndReusesTheBuffer) {
+    std::wstring text = L"Järvi: ";
+    AppendWindows1252("\x80 ahven", text);  // a byte that needs mending among plain ones
+    AppendWindows1252("", text);
+    AppendWindows1252(" s\xE4rki", text);
+    EXPECT_EQ(text, L"Järvi: € ahven särki");
+    std::wstring reused = L"a longer earlier line";
+    DecodeWindows1252("\x9F", reused);
+    EXPECT_EQ(reused, L"\u0178");
+}
+
 TEST(CodePageTest, HighBytesDecodeToTheirUnicodeLetters) {
     struct Case {
         unsigned char byte;

@@ -83,7 +83,6 @@ std::uint64_t CSK2LogFile::Close() {
     DropBuffer();
     std::vector<char>().swap(buffer_);
     pushedBack_.reset();
-    lastLine_.clear();
     CAppLog::GetInstance().Print(L"File closed: %s\n", PathToText(path_));
     path_.clear();
     return position;
@@ -96,22 +95,21 @@ bool CSK2LogFile::ReadLine(std::wstring& out) {
         pushedBack_.reset();
         lastLineStart_ = pushedBackStart_;
         SetPositionLocked(GetPosition() + pushedBackBytes_);
-        lastLine_ = out;
         return true;
     }
     out.clear();
     if (fd_ < 0) return false;
     if (readingAhead_) return TakeAheadLine(out);
     std::uint64_t start = 0;
-    if (!ReadDecodedLine(out, start, lineNumber_ + 1)) return false;
+    size_t length = 0;
+    if (!ReadDecodedLine(out, length, start, lineNumber_ + 1)) return false;
     SetPositionLocked(rawPosition_);
     lastLineStart_ = start;
     ++lineNumber_;
-    lastLine_ = out;
     return true;
 }
 
-bool CSK2LogFile::ReadDecodedLine(std::wstring& out, std::uint64_t& start, int number) {
+bool CSK2LogFile::ReadDecodedLine(std::wstring& text, size_t& length, std::uint64_t& start, int number) {
     start = rawPosition_;
     if (start >= sizeAtOpen_) return false;
 
@@ -129,9 +127,16 @@ bool CSK2LogFile::ReadDecodedLine(std::wstring& out, std::uint64_t& start, int n
         lineBytes_.clear();
     }
     const size_t zero = lineBytes_.find('\0');
-    DecodeWindows1252(std::string_view(lineBytes_).substr(0, zero), out);
-    const std::wstring_view trimmed = TrimView(out);
-    if (trimmed.size() != out.size()) out = std::wstring(trimmed);
+    const size_t offset = text.size();
+    AppendWindows1252(std::string_view(lineBytes_).substr(0, zero), text);
+    const std::wstring_view decoded = std::wstring_view(text).substr(offset);
+    const std::wstring_view trimmed = TrimView(decoded);
+    if (trimmed.size() != decoded.size()) {
+        const size_t leading = static_cast<size_t>(trimmed.data() - decoded.data());
+        text.erase(offset, leading);
+        text.resize(offset + trimmed.size());
+    }
+    length = text.size() - offset;
     return true;
 }
 
@@ -276,7 +281,6 @@ void CSK2LogFile::StartReadAhead(LineJudge judge) {
 }
 
 void CSK2LogFile::ReadAheadBody(LineJudge judge, int number) {
-    std::wstring line;
     for (;;) {
         std::unique_ptr<AheadBatch> batch;
         {
@@ -296,16 +300,17 @@ void CSK2LogFile::ReadAheadBody(LineJudge judge, int number) {
         batch->error = 0;
         while (batch->lines.size() < kAheadBatchLines) {
             std::uint64_t start = 0;
-            if (!ReadDecodedLine(line, start, number + 1)) {
+            size_t length = 0;
+            const size_t offset = batch->text.size();
+            if (!ReadDecodedLine(batch->text, length, start, number + 1)) {
                 batch->last = true;
                 batch->error = readError_;
                 break;
             }
             ++number;
-            batch->lines.push_back({batch->text.size(), line.size(), start, rawPosition_, number});
-            batch->text += line;
+            batch->lines.push_back({offset, length, start, rawPosition_, number});
             LineFacts& facts = batch->facts.emplace_back();
-            if (judge) judge(line, facts);
+            if (judge) judge(std::wstring_view(batch->text).substr(offset, length), facts);
         }
         const bool last = batch->last;
         {
@@ -327,8 +332,7 @@ bool CSK2LogFile::TakeAheadLine(std::wstring& out) {
             lineNumber_ = line.number;
             lastFacts_ = &aheadCurrent_->facts[aheadNext_];
             ++aheadNext_;
-            lastLine_ = out;
-            return true;
+                return true;
         }
         if (aheadEnded_) return false;
         std::unique_lock lock(aheadLock_);

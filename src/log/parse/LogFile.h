@@ -96,15 +96,15 @@ public:
     void SetLineNumberBase(int lines) { lineNumberBase_ = lines; }
     // The byte offset at which the last returned line started.
     std::uint64_t LastLineStart() const { return lastLineStart_; }
-    const std::wstring& LastLine() const { return lastLine_; }
     const std::wstring& ErrorText() const { return errorText_; }
     const std::filesystem::path& Path() const { return path_; }
 
 private:
     enum class ReadResult { Line, End, Error };
-    // The next decoded, trimmed line from the buffer and the file; advances rawPosition_. `start`
-    // gets the line's offset, `number` its line number (for the warning about an over-long line).
-    bool ReadDecodedLine(std::wstring& out, std::uint64_t& start, int number);
+    // Appends the next line from the buffer and the file to `text`, decoded and trimmed (`length`
+    // characters); advances rawPosition_. `start` gets the line's offset in the file, `number` is its
+    // line number (for the warning about an over-long line).
+    bool ReadDecodedLine(std::wstring& text, size_t& length, std::uint64_t& start, int number);
     ReadResult ReadRawLine(std::string& bytes, std::uint64_t& consumed);
     bool FillBuffer();
     void DropBuffer();
@@ -154,7 +154,6 @@ private:
     int lineNumber_ = 0;
     int lineNumberBase_ = 0;
     std::wstring errorText_;
-    std::wstring lastLine_;
     bool holdUnterminatedLine_ = false;
 
     std::vector<char> buffer_;

@@ -201,7 +201,7 @@ CLogGrammar::CLogGrammar()
     for (size_t i = 0; i < patterns_.size(); ++i) patterns_[i].assign(kPatternTexts[i], kFlags);
 }
 
-bool CLogGrammar::Match(LinePattern pattern, const std::wstring& line) {
+bool CLogGrammar::MatchAnyWay(LinePattern pattern, const std::wstring& line) {
     // The groups are gathered in the spare set and kept only on success: a line that does not
     // match leaves the groups of the last successful match as they were. A shortcut that answers
     // Match sets every group; on other answers the spare set is left to be overwritten.

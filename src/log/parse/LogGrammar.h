@@ -57,7 +57,14 @@ public:
 
     // Whole-line match; on success the groups of this match are available through Group() as
     // long as `line` lives. A line too complex for the matcher counts as not matching.
-    bool Match(LinePattern pattern, const std::wstring& line);
+    bool Match(LinePattern pattern, const std::wstring& line) {
+        // Most questions about a line are answered "no" by the facts decided ahead: here, where
+        // the parser's many asks per line cost no call.
+        if (facts_ && shortcutsEnabled_ && &line == factsLine_ && line.data() == factsData_ && line.size() == factsSize_ &&
+            (facts_->decided & ~facts_->matched & (1u << static_cast<unsigned>(pattern))))
+            return false;
+        return MatchAnyWay(pattern, line);
+    }
     // The exact shortcuts for frequent lines are on by default; tests turn them off to compare.
     void SetShortcutsEnabled(bool enabled) { shortcutsEnabled_ = enabled; }
 
@@ -80,6 +87,7 @@ public:
 
 private:
     DateTime ParseGameDateTime(std::wstring_view text, int currentYear);
+    bool MatchAnyWay(LinePattern pattern, const std::wstring& line);
     template <size_t N, typename MatchFn>
     bool ReadNumbers(const std::wstring& text, MatchFn shortcut, const CLogRegex& regex, std::array<int, N>& numbers);
 

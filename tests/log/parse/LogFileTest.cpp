@@ -101,7 +101,6 @@ TEST_F(LogFileTest, LineNumbersAndLineStarts) {
         EXPECT_EQ(line, text);
         EXPECT_EQ(file.LineNumber(), ++number);
         EXPECT_EQ(file.LastLineStart(), start);
-        EXPECT_EQ(file.LastLine(), text);
     }
     EXPECT_FALSE(file.ReadLine(line));
     EXPECT_EQ(line, L"");
@@ -315,7 +314,6 @@ TEST_F(LogFileTest, CloseReturnsThePositionAndForgetsTheFile) {
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.GetPosition(), 0u);
     EXPECT_TRUE(file.Path().empty());
-    EXPECT_TRUE(file.LastLine().empty());
     EXPECT_FALSE(file.ReadLine(line));
     EXPECT_FALSE(file.PeekLine(line));
 }
