@@ -2,9 +2,9 @@
 # The unit tests under the sanitizers, each build in a folder of its own, built with clang:
 # - build-asan/: every unit test program with AddressSanitizer (leaks included) and
 #   UndefinedBehaviorSanitizer; any finding fails its test;
-# - build-tsan/: the threaded parts (the event channel, the parse worker, the log tracker's poll
-#   thread, the FTP worker, the team play run over them and the live page's server) with
-#   ThreadSanitizer. Boost.Regex, Boost.Thread and cpp-httplib come uninstrumented from Debian;
+# - build-tsan/: the threaded parts (the event channel, the parse worker and its reading thread,
+#   the log tracker's poll thread, the FTP worker, the team play run over them and the live page's
+#   server) with ThreadSanitizer. Boost.Regex, Boost.Thread and cpp-httplib come uninstrumented from Debian;
 #   tests/sanitizers/tsan.supp says what that hides.
 # Usage: scripts/sanitize.sh [asan|tsan|all] (default all). Prints each part's time.
 set -euo pipefail
@@ -37,11 +37,11 @@ fi
 if [[ "$which" == tsan || "$which" == all ]]; then
   start=$SECONDS
   configure build-tsan thread
-  cmake --build build-tsan -j"$jobs" --target platform_test log_parser_test watch_test publish_test teamplay_test serve_test
+  cmake --build build-tsan -j"$jobs" --target platform_test log_reader_test log_parser_test watch_test publish_test teamplay_test serve_test
   built=$SECONDS
   (cd build-tsan &&
     TSAN_OPTIONS="suppressions=$supp/tsan.supp:halt_on_error=1:second_deadlock_stack=1" \
     LANG=C LC_ALL=C ctest --output-on-failure -j"$jobs" \
-      -R '^(platform_test\.QueuedEventChannel|log_parser_test\.(ParseRun|ContinueAfterStrict|Continue)|watch_test\.|publish_test\.FtpUpload|teamplay_test\.(TeamPlayRun|StartFromEntry|TeamPlayScreenShot)|serve_test\.)')
+      -R '^(platform_test\.QueuedEventChannel|log_reader_test\.LogFileReadAhead|log_parser_test\.(ParseRun|ContinueAfterStrict|Continue|Seeds/GeneratedLog\.ReadingAhead)|watch_test\.|publish_test\.FtpUpload|teamplay_test\.(TeamPlayRun|StartFromEntry|TeamPlayScreenShot)|serve_test\.)')
   echo "ThreadSanitizer: build $((built - start)) s, tests $((SECONDS - built)) s"
 fi

@@ -371,7 +371,8 @@ std::uint32_t ScanUnsigned(std::wstring_view text) {
 
 std::wstring_view StripArrow(std::wstring_view text) {
     while (!text.empty() && IsTrimSpace(text.front())) text.remove_prefix(1);
-    if (text.starts_with(L"<-")) {
+    // Compared a character at a time: a library compare call costs more than the two characters.
+    if (text.size() >= 2 && text[0] == L'<' && text[1] == L'-') {
         text.remove_prefix(2);
         while (!text.empty() && IsTrimSpace(text.front())) text.remove_prefix(1);
     }
