@@ -12,13 +12,8 @@ CCountry::CCountry(std::wstring tag) : name(std::move(tag)), key(ToUpper(name)) 
 CPlayer::CPlayer(std::wstring playerName, std::wstring tag, CCountry* playerCountry)
     : name(std::move(playerName)), clanTag(std::move(tag)), key(ToLower(name)), country(playerCountry) {}
 
-namespace {
-// The first block of a competition's arena: a single player's results and catch fit in it.
-constexpr size_t kArenaFirstBlock = 1024 - 64;
-}  // namespace
-
 CCompetition::CCompetition(CGame* owner, CLake* competitionLake, DateTime start)
-    : memory_(kArenaFirstBlock), game(owner), lake(competitionLake), startTime(start) {}
+    : game(owner), lake(competitionLake), startTime(start) {}
 
 // --- species items -------------------------------------------------------------------------
 
@@ -83,7 +78,7 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     result->place = place;
     result->competition = competition;
     result->disqualified = disqualified;
-    byKey_.Insert(result->player->key, result);
+    byKey_.Insert(result);
     results_.push_back(result);
     if (isLocal) localResult = result;
     return result;
@@ -135,14 +130,19 @@ CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view c
         return found;
     }
     CPlayer* player = owned_.emplace_back(std::make_unique<CPlayer>(std::wstring(name), std::wstring(clanTag), country)).get();
-    byKey_.Insert(player->key, player);
+    byKey_.Insert(player);
     players_.push_back(player);
     return player;
 }
 
 void CPlayerCollection::Add(CPlayer* player) {
     std::lock_guard guard(lock_);
-    if (byKey_.Insert(player->key, player)) players_.push_back(player);
+    // A network game has up to a dozen players: room for them at once instead of growing 1, 2, 4, 8.
+    if (players_.empty()) {
+        players_.reserve(12);
+        byKey_.Reserve(12);
+    }
+    if (byKey_.Insert(player)) players_.push_back(player);
 }
 
 CPlayer* CPlayerCollection::Find(std::wstring_view key) const {

@@ -19,6 +19,7 @@
 #include "log/model/Catalogs.h"
 #include "log/model/Enumerations.h"
 #include "log/model/LogObject.h"
+#include "log/model/RecordArena.h"
 #include "platform/LocalTime.h"
 
 namespace norvalo {
@@ -27,33 +28,35 @@ class CGame;
 class CCompetition;
 class CLogResult;
 
-// Entries by a view of a key that lives in the entry, sorted for binary search.
-template <typename Entry>
+// Entries sorted by a key that lives in (or behind) the entry, for binary search. Only the
+// pointers are kept: a log holds a sorted entry for every result and every player of every
+// competition, and a view of the key beside each pointer would triple the lists.
+template <typename Entry, std::wstring_view (*KeyOf)(const Entry&)>
 class CSortedKeys {
 public:
     explicit CSortedKeys(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : items_(memory) {}
 
     Entry* Find(std::wstring_view key) const {
         const auto at = LowerBound(key);
-        return at != items_.end() && at->first == key ? at->second : nullptr;
+        return at != items_.end() && KeyOf(**at) == key ? *at : nullptr;
     }
-    // Adds the entry under `key` unless the key is there; false when it was.
-    bool Insert(std::wstring_view key, Entry* entry) {
+    // Adds the entry under its key unless the key is there; false when it was.
+    bool Insert(Entry* entry) {
+        const std::wstring_view key = KeyOf(*entry);
         const auto at = LowerBound(key);
-        if (at != items_.end() && at->first == key) return false;
-        items_.insert(at, {key, entry});
+        if (at != items_.end() && KeyOf(**at) == key) return false;
+        items_.insert(at, entry);
         return true;
     }
     void Clear() { items_.clear(); }
     void Reserve(size_t count) { items_.reserve(count); }
 
 private:
-    using Item = std::pair<std::wstring_view, Entry*>;
-    typename std::pmr::vector<Item>::const_iterator LowerBound(std::wstring_view key) const {
+    typename std::pmr::vector<Entry*>::const_iterator LowerBound(std::wstring_view key) const {
         return std::lower_bound(items_.begin(), items_.end(), key,
-                                [](const Item& item, std::wstring_view k) { return item.first < k; });
+                                [](const Entry* entry, std::wstring_view k) { return KeyOf(*entry) < k; });
     }
-    std::pmr::vector<Item> items_;
+    std::pmr::vector<Entry*> items_;
 };
 
 // Makes a record in `memory`; DeleteRecord destroys it and hands its memory back (a no-op for a
@@ -83,6 +86,8 @@ public:
     std::wstring key;      // lower-cased name
     CCountry* country = nullptr;
 };
+
+inline std::wstring_view PlayerKey(const CPlayer& player) { return player.key; }
 
 // Numbers before pointers: a log holds millions of these, and the order packs them tightly.
 class CLogResultItem : public CLogPosObject {
@@ -131,6 +136,8 @@ public:
     CLogResultItemCollection items;
 };
 
+inline std::wstring_view ResultPlayerKey(const CLogResult& result) { return result.player->key; }
+
 // A competition's results: in list order, and by the player's key.
 class CLogResultCollection {
 public:
@@ -156,10 +163,10 @@ public:
 
 private:
     std::pmr::vector<CLogResult*> results_;
-    // Sorted by views of the players' keys (registry players outlive the competition's results):
-    // a log holds a result for every player of every game, and a sorted vector takes a third of
-    // the memory of a tree with the same logarithmic lookup.
-    CSortedKeys<CLogResult> byKey_;
+    // Sorted by the players' keys (registry players outlive the competition's results): a log
+    // holds a result for every player of every game, and a sorted vector of pointers takes a
+    // fraction of the memory of a tree with the same logarithmic lookup.
+    CSortedKeys<CLogResult, ResultPlayerKey> byKey_;
 };
 
 class CPlayerEntry : public CLogPosObject {
@@ -216,8 +223,8 @@ private:
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<CPlayer>> owned_;
     std::pmr::vector<CPlayer*> players_;
-    // Views of the players' own keys, which never change (every competition has a collection).
-    CSortedKeys<CPlayer> byKey_;
+    // Sorted by the players' own keys, which never change (every competition has a collection).
+    CSortedKeys<CPlayer, PlayerKey> byKey_;
 };
 
 class CCountryCollection {
@@ -241,7 +248,7 @@ private:
     // The arena of the competition's results, species items, entries and their lists, declared
     // before them so that it outlives them. A log holds a million species items: made one by one
     // they cost as many allocations, made here a competition costs a few blocks.
-    std::pmr::monotonic_buffer_resource memory_;
+    CRecordArena memory_;
 
 public:
     CCompetition(CGame* game, CLake* lake, DateTime startTime);
@@ -262,8 +269,8 @@ public:
     CLogResult* biggestFishResult = nullptr;
     CPlayerEntryList entries{&memory_};
     CPlayerCollection players{&memory_};
-    bool inResults = false;
     std::wstring teamPlayName;
+    bool inResults = false;
     bool inTeamPlay = false;
 };
 
