@@ -279,8 +279,7 @@ private:
     }
 
     void RankResults() {
-        for (const auto& line : competition_.results.Results()) {
-            CLogResult* result = line.get();
+        for (CLogResult* result : competition_.results.Results()) {
             if (!result->player) continue;
             CTeam* team = TeamOf(*result->player);
             if (!team) continue;

@@ -3,10 +3,12 @@
 
 namespace norvalo {
 
-// Root of every log record.
+// Root of every log record. Records are never deleted through this class, so it has no virtual
+// table: a log holds millions of records, and the table's pointer would be a fifth of the
+// smallest one.
 class CLogObject {
-public:
-    virtual ~CLogObject() = default;
+protected:
+    ~CLogObject() = default;
 };
 
 // A record that remembers the 1-based log line that created it (0 when the parser left it unset).

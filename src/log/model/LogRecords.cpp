@@ -17,32 +17,40 @@ CCompetition::CCompetition(CGame* owner, CLake* competitionLake, DateTime start)
 
 // --- species items -------------------------------------------------------------------------
 
+CLogResultItemCollection::~CLogResultItemCollection() {
+    for (CLogResultItem* item : items_) DeleteRecord(items_.get_allocator().resource(), item);
+}
+
 CLogResultItem* CLogResultItemCollection::Add(CLogResult* result, CFish* fish, std::int32_t count,
                                               std::int32_t totalWeight, std::int32_t biggest, std::int32_t position) {
     if (Find(fish->key))
         throw CLogException(L"The specified species already exists in player results: " + fish->logName, position);
-    auto item = std::make_unique<CLogResultItem>();
+    // Room in the list first, so that a record is never made without a place in it.
+    // Players mostly land a few species: room for three at once instead of growing 1, 2, 4.
+    if (items_.size() == items_.capacity()) items_.reserve(items_.empty() ? 3 : 2 * items_.size());
+    CLogResultItem* item = NewRecord<CLogResultItem>(items_.get_allocator().resource());
     item->position = position;
     item->fish = fish;
     item->count = count;
     item->totalWeight = totalWeight;
     item->biggest = biggest;
     item->result = result;
-    CLogResultItem* stored = item.get();
-    // Players mostly land a few species; room for three takes no more memory than room for one.
-    if (items_.empty()) items_.reserve(3);
-    items_.push_back(std::move(item));
-    if (!biggestItem || stored->biggest > biggestItem->biggest) biggestItem = stored;
-    return stored;
+    items_.push_back(item);
+    if (!biggestItem || item->biggest > biggestItem->biggest) biggestItem = item;
+    return item;
 }
 
 CLogResultItem* CLogResultItemCollection::Find(std::wstring_view fishKey) const {
-    for (const auto& item : items_)
-        if (item->fish->key == fishKey) return item.get();
+    for (CLogResultItem* item : items_)
+        if (item->fish->key == fishKey) return item;
     return nullptr;
 }
 
 // --- results -------------------------------------------------------------------------------
+
+CLogResultCollection::~CLogResultCollection() {
+    for (CLogResult* result : results_) DeleteRecord(results_.get_allocator().resource(), result);
+}
 
 CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player, std::int32_t place,
                                       std::int32_t weight, bool isLocal, bool disqualified, std::int32_t position) {
@@ -55,7 +63,14 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     }
     if (isLocal && localResult)
         throw CLogException(L"A local player results already exists (duplicate local mark in results?)", position);
-    auto result = std::make_unique<CLogResult>();
+    // Room in the lists first, so that a record is never made without a place in them.
+    // A network game has up to a dozen players: room for them at once instead of growing 1, 2, 4, 8.
+    if (results_.size() == results_.capacity()) {
+        results_.reserve(results_.empty() ? 12 : 2 * results_.size());
+        byKey_.Reserve(results_.capacity());
+    }
+    std::pmr::memory_resource* memory = results_.get_allocator().resource();
+    CLogResult* result = NewRecord<CLogResult>(memory, memory);
     result->position = position;
     result->player = player;
     result->isLocal = isLocal;
@@ -63,32 +78,34 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     result->place = place;
     result->competition = competition;
     result->disqualified = disqualified;
-    CLogResult* stored = result.get();
-    byKey_.Insert(stored->player->key, stored);
-    // A network game has up to a dozen players: room for them at once instead of growing 1, 2, 4, 8.
-    if (results_.empty()) results_.reserve(12);
-    results_.push_back(std::move(result));
-    if (isLocal) localResult = stored;
-    return stored;
+    byKey_.Insert(result);
+    results_.push_back(result);
+    if (isLocal) localResult = result;
+    return result;
 }
 
 CLogResult* CLogResultCollection::Find(std::wstring_view playerKey) const { return byKey_.Find(playerKey); }
 
 void CLogResultCollection::SortAndRenumber() {
-    std::stable_sort(results_.begin(), results_.end(), [](const auto& a, const auto& b) {
+    std::stable_sort(results_.begin(), results_.end(), [](const CLogResult* a, const CLogResult* b) {
         if (a->disqualified != b->disqualified) return !a->disqualified;
         if (!a->disqualified) return a->place < b->place;
         return CompareIgnoreCase(a->player->name, b->player->name) < 0;
     });
     std::int32_t place = 1;
-    for (auto& result : results_) result->place = place++;
+    for (CLogResult* result : results_) result->place = place++;
 }
 
 // --- join and leave entries ----------------------------------------------------------------
 
+CPlayerEntryList::~CPlayerEntryList() {
+    for (CPlayerEntry* entry : entries_) DeleteRecord(entries_.get_allocator().resource(), entry);
+}
+
 CPlayerEntry* CPlayerEntryList::Add(std::wstring name, CCompetition* competition, std::wstring_view action,
                                     std::wstring address, std::int32_t position) {
-    auto entry = std::make_unique<CPlayerEntry>();
+    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.empty() ? 4 : 2 * entries_.size());
+    CPlayerEntry* entry = NewRecord<CPlayerEntry>(entries_.get_allocator().resource());
     entry->position = position;
     entry->name = std::move(name);
     entry->competition = competition;
@@ -98,8 +115,8 @@ CPlayerEntry* CPlayerEntryList::Add(std::wstring name, CCompetition* competition
     } else {
         entry->kind = CPlayerEntry::Left;
     }
-    entries_.push_back(std::move(entry));
-    return entries_.back().get();
+    entries_.push_back(entry);
+    return entry;
 }
 
 // --- players -------------------------------------------------------------------------------
@@ -113,14 +130,19 @@ CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view c
         return found;
     }
     CPlayer* player = owned_.emplace_back(std::make_unique<CPlayer>(std::wstring(name), std::wstring(clanTag), country)).get();
-    byKey_.Insert(player->key, player);
+    byKey_.Insert(player);
     players_.push_back(player);
     return player;
 }
 
 void CPlayerCollection::Add(CPlayer* player) {
     std::lock_guard guard(lock_);
-    if (byKey_.Insert(player->key, player)) players_.push_back(player);
+    // A network game has up to a dozen players: room for them at once instead of growing 1, 2, 4, 8.
+    if (players_.empty()) {
+        players_.reserve(12);
+        byKey_.Reserve(12);
+    }
+    if (byKey_.Insert(player)) players_.push_back(player);
 }
 
 CPlayer* CPlayerCollection::Find(std::wstring_view key) const {
@@ -149,7 +171,7 @@ void CPlayerCollection::SortByKey() {
 
 std::vector<CPlayer*> CPlayerCollection::Players() const {
     std::lock_guard guard(lock_);
-    return players_;
+    return {players_.begin(), players_.end()};
 }
 
 size_t CPlayerCollection::size() const {

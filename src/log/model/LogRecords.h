@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "log/model/Catalogs.h"
 #include "log/model/Enumerations.h"
 #include "log/model/LogObject.h"
+#include "log/model/RecordArena.h"
 #include "platform/LocalTime.h"
 
 namespace norvalo {
@@ -26,31 +28,48 @@ class CGame;
 class CCompetition;
 class CLogResult;
 
-// Entries by a view of a key that lives in the entry, sorted for binary search.
-template <typename Entry>
+// Entries sorted by a key that lives in (or behind) the entry, for binary search. Only the
+// pointers are kept: a log holds a sorted entry for every result and every player of every
+// competition, and a view of the key beside each pointer would triple the lists.
+template <typename Entry, std::wstring_view (*KeyOf)(const Entry&)>
 class CSortedKeys {
 public:
+    explicit CSortedKeys(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : items_(memory) {}
+
     Entry* Find(std::wstring_view key) const {
         const auto at = LowerBound(key);
-        return at != items_.end() && at->first == key ? at->second : nullptr;
+        return at != items_.end() && KeyOf(**at) == key ? *at : nullptr;
     }
-    // Adds the entry under `key` unless the key is there; false when it was.
-    bool Insert(std::wstring_view key, Entry* entry) {
+    // Adds the entry under its key unless the key is there; false when it was.
+    bool Insert(Entry* entry) {
+        const std::wstring_view key = KeyOf(*entry);
         const auto at = LowerBound(key);
-        if (at != items_.end() && at->first == key) return false;
-        items_.insert(at, {key, entry});
+        if (at != items_.end() && KeyOf(**at) == key) return false;
+        items_.insert(at, entry);
         return true;
     }
     void Clear() { items_.clear(); }
+    void Reserve(size_t count) { items_.reserve(count); }
 
 private:
-    using Item = std::pair<std::wstring_view, Entry*>;
-    typename std::vector<Item>::const_iterator LowerBound(std::wstring_view key) const {
+    typename std::pmr::vector<Entry*>::const_iterator LowerBound(std::wstring_view key) const {
         return std::lower_bound(items_.begin(), items_.end(), key,
-                                [](const Item& item, std::wstring_view k) { return item.first < k; });
+                                [](const Entry* entry, std::wstring_view k) { return KeyOf(*entry) < k; });
     }
-    std::vector<Item> items_;
+    std::pmr::vector<Entry*> items_;
 };
+
+// Makes a record in `memory`; DeleteRecord destroys it and hands its memory back (a no-op for a
+// competition's arena, which frees its blocks all at once).
+template <typename Record, typename... Args>
+Record* NewRecord(std::pmr::memory_resource* memory, Args&&... args) {
+    return std::pmr::polymorphic_allocator<Record>(memory).template new_object<Record>(std::forward<Args>(args)...);
+}
+
+template <typename Record>
+void DeleteRecord(std::pmr::memory_resource* memory, Record* record) {
+    std::pmr::polymorphic_allocator<Record>(memory).delete_object(record);
+}
 
 class CCountry : public CLogObject {
 public:
@@ -68,6 +87,8 @@ public:
     CCountry* country = nullptr;
 };
 
+inline std::wstring_view PlayerKey(const CPlayer& player) { return player.key; }
+
 // Numbers before pointers: a log holds millions of these, and the order packs them tightly.
 class CLogResultItem : public CLogPosObject {
 public:
@@ -78,25 +99,34 @@ public:
     CLogResult* result = nullptr;
 };
 
-// One player's species lines in log order; at most one line a species.
+// One player's species lines in log order; at most one line a species. The items live in the
+// collection's memory resource (the competition's arena) at fixed addresses.
 class CLogResultItemCollection {
 public:
+    explicit CLogResultItemCollection(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : items_(memory) {}
+    CLogResultItemCollection(const CLogResultItemCollection&) = delete;
+    CLogResultItemCollection& operator=(const CLogResultItemCollection&) = delete;
+    ~CLogResultItemCollection();
+
     // Throws CLogException when the species is already in the collection.
     CLogResultItem* Add(CLogResult* result, CFish* fish, std::int32_t count, std::int32_t totalWeight,
                         std::int32_t biggest, std::int32_t position);
     CLogResultItem* Find(std::wstring_view fishKey) const;
-    const std::vector<std::unique_ptr<CLogResultItem>>& Items() const { return items_; }
+    const std::pmr::vector<CLogResultItem*>& Items() const { return items_; }
     size_t size() const { return items_.size(); }
     // The item with the greatest single fish; the earlier item wins a tie.
     CLogResultItem* biggestItem = nullptr;
 
 private:
     // A player lands a handful of species: a search of the list beats a map in time and memory.
-    std::vector<std::unique_ptr<CLogResultItem>> items_;
+    std::pmr::vector<CLogResultItem*> items_;
 };
 
 class CLogResult : public CLogPosObject {
 public:
+    // The species items are made in `memory`.
+    explicit CLogResult(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : items(memory) {}
     std::int32_t weight = 0;  // grams
     std::int32_t place = 0;   // as logged; renumbered 1..n once the list is sorted
     bool isLocal = false;
@@ -106,16 +136,25 @@ public:
     CLogResultItemCollection items;
 };
 
+inline std::wstring_view ResultPlayerKey(const CLogResult& result) { return result.player->key; }
+
 // A competition's results: in list order, and by the player's key.
 class CLogResultCollection {
 public:
+    // Results and their species items are made in `memory`.
+    explicit CLogResultCollection(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : results_(memory), byKey_(memory) {}
+    CLogResultCollection(const CLogResultCollection&) = delete;
+    CLogResultCollection& operator=(const CLogResultCollection&) = delete;
+    ~CLogResultCollection();
+
     // Returns the player's result, creating it when the player has none. Throws CLogException when
     // `isLocal` is set and another result already holds the local mark; an existing result takes
     // the mark when none is recorded yet.
     CLogResult* Add(CCompetition* competition, CPlayer* player, std::int32_t place, std::int32_t weight,
                     bool isLocal, bool disqualified, std::int32_t position);
     CLogResult* Find(std::wstring_view playerKey) const;
-    const std::vector<std::unique_ptr<CLogResult>>& Results() const { return results_; }
+    const std::pmr::vector<CLogResult*>& Results() const { return results_; }
     size_t size() const { return results_.size(); }
     // Not disqualified first in ascending logged place (equal places keep their list order), then
     // the disqualified ones by name ignoring case; places become 1, 2, 3, ...
@@ -123,11 +162,11 @@ public:
     CLogResult* localResult = nullptr;
 
 private:
-    std::vector<std::unique_ptr<CLogResult>> results_;
-    // Sorted by views of the players' keys (registry players outlive the competition's results):
-    // a log holds a result for every player of every game, and a sorted vector takes a third of
-    // the memory of a tree with the same logarithmic lookup.
-    CSortedKeys<CLogResult> byKey_;
+    std::pmr::vector<CLogResult*> results_;
+    // Sorted by the players' keys (registry players outlive the competition's results): a log
+    // holds a result for every player of every game, and a sorted vector of pointers takes a
+    // fraction of the memory of a tree with the same logarithmic lookup.
+    CSortedKeys<CLogResult, ResultPlayerKey> byKey_;
 };
 
 class CPlayerEntry : public CLogPosObject {
@@ -141,21 +180,29 @@ public:
 
 class CPlayerEntryList {
 public:
+    explicit CPlayerEntryList(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : entries_(memory) {}
+    CPlayerEntryList(const CPlayerEntryList&) = delete;
+    CPlayerEntryList& operator=(const CPlayerEntryList&) = delete;
+    ~CPlayerEntryList();
+
     // "joined" (ignoring case) makes a Joined entry with the address; anything else a Left entry.
     CPlayerEntry* Add(std::wstring name, CCompetition* competition, std::wstring_view action, std::wstring address,
                       std::int32_t position);
-    const std::vector<std::unique_ptr<CPlayerEntry>>& Entries() const { return entries_; }
+    const std::pmr::vector<CPlayerEntry*>& Entries() const { return entries_; }
     size_t size() const { return entries_.size(); }
 
 private:
-    std::vector<std::unique_ptr<CPlayerEntry>> entries_;
+    std::pmr::vector<CPlayerEntry*> entries_;
 };
 
 // Players by lower-cased name. The run's registry makes and owns its players (GetOrAdd); a
 // competition's list only refers to registry players (Add).
 class CPlayerCollection {
 public:
-    CPlayerCollection() = default;
+    // The lists live in `memory`; owned players always come from the free store (Release).
+    explicit CPlayerCollection(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : players_(memory), byKey_(memory) {}
     CPlayerCollection(const CPlayerCollection&) = delete;
     CPlayerCollection& operator=(const CPlayerCollection&) = delete;
 
@@ -175,9 +222,9 @@ public:
 private:
     mutable std::mutex lock_;
     std::vector<std::unique_ptr<CPlayer>> owned_;
-    std::vector<CPlayer*> players_;
-    // Views of the players' own keys, which never change (every competition has a collection).
-    CSortedKeys<CPlayer> byKey_;
+    std::pmr::vector<CPlayer*> players_;
+    // Sorted by the players' own keys, which never change (every competition has a collection).
+    CSortedKeys<CPlayer, PlayerKey> byKey_;
 };
 
 class CCountryCollection {
@@ -197,6 +244,12 @@ private:
 };
 
 class CCompetition : public CLogPosObject {
+private:
+    // The arena of the competition's results, species items, entries and their lists, declared
+    // before them so that it outlives them. A log holds a million species items: made one by one
+    // they cost as many allocations, made here a competition costs a few blocks.
+    CRecordArena memory_;
+
 public:
     CCompetition(CGame* game, CLake* lake, DateTime startTime);
     EndStatus status = EndStatus::Aborted;
@@ -212,12 +265,12 @@ public:
     DateTime startTime;
     std::int32_t acceleratedAtMinute = 0;
     std::int32_t minutes = 0;
-    CLogResultCollection results;
+    CLogResultCollection results{&memory_};
     CLogResult* biggestFishResult = nullptr;
-    CPlayerEntryList entries;
-    CPlayerCollection players;
-    bool inResults = false;
+    CPlayerEntryList entries{&memory_};
+    CPlayerCollection players{&memory_};
     std::wstring teamPlayName;
+    bool inResults = false;
     bool inTeamPlay = false;
 };
 

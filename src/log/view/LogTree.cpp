@@ -119,7 +119,7 @@ void CLogTree::Build(const CGameList& games, const LogTreeSwitches& switches, co
             if (!filter.Passes(*competition)) continue;
             const int node = Add(Kind::Competition, competition, parent);
             if (!switches.showEntries) continue;
-            for (const auto& entry : competition->entries.Entries()) Add(Kind::Entry, entry.get(), node);
+            for (const auto& entry : competition->entries.Entries()) Add(Kind::Entry, entry, node);
         }
     }
 }

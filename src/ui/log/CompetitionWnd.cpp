@@ -161,7 +161,7 @@ void CCompetitionWnd::SetCompetition(const CCompetition* competition) {
         for (const auto& result : competition_->results.Results()) {
             const auto texts = ResultRowTexts(*competition_, *result);
             auto* item = new QTreeWidgetItem(QStringList{Q(texts[0]), Q(texts[1]), Q(texts[2])});
-            item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<const void*>(result.get())));
+            item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<const void*>(result)));
             StyleRow(item, ResultRowStyle(*result), palette());
             rows << item;
         }

@@ -224,8 +224,8 @@ TEST(PlayerEntryListTest, JoinedIgnoringCaseKeepsTheAddressAnythingElseIsLeft) {
     EXPECT_EQ(left->address, L"");
     EXPECT_EQ(entries.Add(L"Matti", nullptr, L"kicked", L"", 9)->kind, CPlayerEntry::Left);
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries.Entries()[0].get(), joined);
-    EXPECT_EQ(entries.Entries()[1].get(), left);
+    EXPECT_EQ(entries.Entries()[0], joined);
+    EXPECT_EQ(entries.Entries()[1], left);
 }
 
 TEST(CompetitionTest, NewCompetitionHasUnknownValuesUntilTheStartDataIsRead) {

@@ -132,7 +132,7 @@ TEST_P(ParseResults, SameSpeciesUnderTwoPlayersIsFine) {
     const CLogResult& matti = *c.results.Find(L"matti");
     ASSERT_EQ(pekka.items.size(), 2u);
     EXPECT_EQ(pekka.items.Items()[1]->count, 3);
-    EXPECT_EQ(pekka.items.biggestItem, pekka.items.Items()[0].get());
+    EXPECT_EQ(pekka.items.biggestItem, pekka.items.Items()[0]);
     ASSERT_EQ(matti.items.size(), 1u);
     EXPECT_EQ(matti.items.Items()[0]->fish, pekka.items.Items()[0]->fish);
 }

@@ -66,7 +66,7 @@ TEST_P(ParseRunModes, FullRunRaisesItsEventsInLogOrderOnTheWorker) {
     const auto entries = h.delivered.Events();
     const auto entryEvent = std::find_if(entries.begin(), entries.end(),
                                          [](const LogEvent& e) { return e.kind == LogEvent::PlayerEntry; });
-    EXPECT_EQ(entryEvent->entry, competition->entries.Entries()[0].get());
+    EXPECT_EQ(entryEvent->entry, competition->entries.Entries()[0]);
     EXPECT_EQ(entryEvent->competition, competition);
 }
 

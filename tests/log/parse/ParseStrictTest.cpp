@@ -229,7 +229,7 @@ TEST_F(Strict, HeadersAndSpeciesLinesAlternate) {
     EXPECT_EQ(c.results.Results()[0]->items.size(), 1u);
     EXPECT_EQ(c.results.Results()[1]->items.size(), 1u);
     EXPECT_EQ(c.results.Results()[2]->items.size(), 0u);
-    EXPECT_EQ(c.biggestFishResult, c.results.Results()[0].get());
+    EXPECT_EQ(c.biggestFishResult, c.results.Results()[0]);
 }
 
 // "GAME EXIT" is taken in every state: it closes the session and leaves the competition unfinished.

@@ -1,0 +1,41 @@
+#pragma once
+// The memory of one competition's records: blocks of a fixed size, handed out front to back and
+// freed all at once with the arena.
+//
+// std::pmr::monotonic_buffer_resource grows its blocks by half each time, which suits one large
+// group of objects; a competition's records are small groups of 1 to 4 KB whose size is unknown
+// up front, and with growing blocks a third of the memory stayed unused at the end of the last
+// block. Fixed blocks leave half a block at most.
+#include <cstddef>
+#include <memory_resource>
+
+namespace norvalo {
+
+class CRecordArena final : public std::pmr::memory_resource {
+public:
+    static constexpr std::size_t kBlockSize = 512;
+
+    CRecordArena() = default;
+    CRecordArena(const CRecordArena&) = delete;
+    CRecordArena& operator=(const CRecordArena&) = delete;
+    ~CRecordArena() override;
+
+private:
+    struct Block {
+        Block* next;
+    };
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override;
+    // Memory goes back with the whole arena.
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+    // Starts a block with room for `bytes` at `alignment`, made current unless it is a large one.
+    void* NewBlock(std::size_t bytes, std::size_t alignment);
+
+    Block* blocks_ = nullptr;
+    char* free_ = nullptr;
+    char* end_ = nullptr;
+};
+
+}  // namespace norvalo

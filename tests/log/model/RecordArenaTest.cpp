@@ -1,0 +1,91 @@
+// The competition's arena and the records made in it.
+#include "log/model/RecordArena.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "log/model/LogRecords.h"
+
+namespace norvalo {
+namespace {
+
+struct Request {
+    std::size_t bytes;
+    std::size_t alignment;
+};
+
+// Small, odd, block-filling and larger-than-a-block requests, mixed.
+const std::vector<Request> kRequests = {
+    {1, 1},    {8, 8},     {3, 1},    {16, 16},  {CRecordArena::kBlockSize / 4, 8},
+    {40, 8},   {CRecordArena::kBlockSize / 4 + 1, 8}, {2, 2},    {72, 8},
+    {CRecordArena::kBlockSize * 3, 16}, {5, 4},  {CRecordArena::kBlockSize - 32, 8}, {24, 8},
+};
+
+TEST(RecordArenaTest, HandsOutAlignedMemoryThatNoOtherRequestShares) {
+    CRecordArena arena;
+    std::vector<std::pair<unsigned char*, std::size_t>> given;
+    for (int round = 0; round < 20; ++round) {
+        for (const Request& request : kRequests) {
+            auto* memory = static_cast<unsigned char*>(arena.allocate(request.bytes, request.alignment));
+            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(memory) % request.alignment, 0u) << request.bytes;
+            std::memset(memory, static_cast<int>(given.size() % 251), request.bytes);
+            given.emplace_back(memory, request.bytes);
+        }
+    }
+    // Every area still holds what was written into it: no later request overlapped it.
+    for (size_t i = 0; i < given.size(); ++i)
+        for (size_t b = 0; b < given[i].second; ++b)
+            ASSERT_EQ(given[i].first[b], static_cast<unsigned char>(i % 251)) << "area " << i << " byte " << b;
+}
+
+TEST(RecordArenaTest, IsEqualOnlyToItself) {
+    CRecordArena one;
+    CRecordArena other;
+    EXPECT_TRUE(one.is_equal(one));
+    EXPECT_FALSE(one.is_equal(other));
+}
+
+// Results and species items keep their addresses while a large competition grows its lists
+// past many arena blocks, and the lists keep log order.
+TEST(RecordArenaTest, RecordsKeepTheirAddressesWhileTheCompetitionGrows) {
+    CCountryCollection countries;
+    CPlayerCollection registry;
+    CFish perch(L"ahven", L"Ahven");
+    CFish pike(L"hauki", L"Hauki");
+    CCompetition competition{nullptr, nullptr, DateTime{}};
+    std::vector<CLogResult*> made;
+    std::vector<CLogResultItem*> items;
+    for (int i = 0; i < 300; ++i) {
+        CPlayer* player = registry.GetOrAdd(L"Pelaaja" + std::to_wstring(i), L"", countries.GetOrAdd(L""));
+        CLogResult* result = competition.results.Add(&competition, player, i + 1, 1000 - i, false, false, 10 + i);
+        competition.players.Add(player);
+        made.push_back(result);
+        items.push_back(result->items.Add(result, &perch, 1, 100 + i, 100 + i, 1000 + i));
+        items.push_back(result->items.Add(result, &pike, 2, 200 + i, 150 + i, 2000 + i));
+        competition.entries.Add(player->name, &competition, L"joined", L"10.0.0." + std::to_wstring(i % 250), 3000 + i);
+    }
+    ASSERT_EQ(competition.results.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const CLogResult* result = competition.results.Results()[i];
+        ASSERT_EQ(result, made[i]);
+        EXPECT_EQ(competition.results.Find(result->player->key), result);
+        EXPECT_EQ(result->position, static_cast<std::int32_t>(10 + i));
+        ASSERT_EQ(result->items.size(), 2u);
+        EXPECT_EQ(result->items.Items()[0], items[2 * i]);
+        EXPECT_EQ(result->items.Items()[1], items[2 * i + 1]);
+        EXPECT_EQ(result->items.Items()[1]->totalWeight, static_cast<std::int32_t>(200 + i));
+        EXPECT_EQ(result->items.biggestItem, items[2 * i + 1]);
+        EXPECT_EQ(competition.entries.Entries()[i]->name, result->player->name);
+        EXPECT_EQ(competition.players.Find(result->player->key), result->player);
+    }
+    EXPECT_EQ(competition.players.size(), made.size());
+    EXPECT_EQ(competition.entries.Entries().back()->address, L"10.0.0.49");
+}
+
+}  // namespace
+}  // namespace norvalo
