@@ -16,6 +16,7 @@
 #include "platform/CodePage.h"
 #include "platform/ProgramPaths.h"
 #include "platform/WideFormat.h"
+#include "support/SourceTree.h"
 #include "support/TempFolder.h"
 
 namespace norvalo {
@@ -316,7 +317,7 @@ TEST_F(TranslatorTest, ProcessWideLookupsGoThroughTheInstalledTranslator) {
 // --- the shipped English translation ---------------------------------------------------------
 
 std::filesystem::path ShippedTranslations() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data" / "i18n";
+    return test::SourceTreePath("data/i18n");
 }
 
 std::set<std::wstring> CodeKeys(const std::filesystem::path& file) {

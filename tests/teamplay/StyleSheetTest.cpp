@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "support/SourceTree.h"
+
 namespace norvalo {
 namespace {
 
@@ -49,9 +51,7 @@ const std::set<std::string> kPageIds = {
 };
 
 std::string ReadSheet() {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "data" /
-        "teamlaystyles.css";
+    const std::filesystem::path path = test::SourceTreePath("data/data/teamlaystyles.css");
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in) << "cannot open " << path;
     std::ostringstream text;
@@ -205,7 +205,7 @@ TEST(StyleSheet, StylesEveryClassAndIdOfThePage) {
 // The lists above are the names the page really writes: every class and id of the reviewed page
 // (which shows every kind of row) is in them, and each of them appears there.
 TEST(StyleSheet, PageWritesExactlyTheListedNames) {
-    const std::filesystem::path page = std::filesystem::path(__FILE__).parent_path() / "golden" / "results.html";
+    const std::filesystem::path page = test::SourceTreePath("tests/teamplay/golden/results.html");
     std::ifstream in(page, std::ios::binary);
     ASSERT_TRUE(in) << "cannot open " << page;
     std::ostringstream text;

@@ -267,7 +267,7 @@ std::uint64_t CSK2LogFile::SetPosition(std::int64_t offset, Origin origin) {
 namespace {
 // Enough lines a batch that handing a batch over costs nothing beside reading it, and few enough
 // batches that the reading thread stays only a few megabytes ahead.
-constexpr size_t kAheadBatchLines = 4096;
+constexpr size_t kAheadBatchLines = 1024;
 constexpr size_t kAheadBatches = 4;
 }  // namespace
 
@@ -295,7 +295,7 @@ void CSK2LogFile::ReadAheadBody(LineJudge judge, int number) {
         if (!batch) batch = std::make_unique<AheadBatch>();
         batch->text.clear();
         batch->lines.clear();
-        batch->facts.clear();
+        batch->facts.resize(kAheadBatchLines);  // made once a batch; the judge fills each anew
         batch->last = false;
         batch->error = 0;
         while (batch->lines.size() < kAheadBatchLines) {
@@ -308,9 +308,12 @@ void CSK2LogFile::ReadAheadBody(LineJudge judge, int number) {
                 break;
             }
             ++number;
+            LineFacts& facts = batch->facts[batch->lines.size()];
             batch->lines.push_back({offset, length, start, rawPosition_, number});
-            LineFacts& facts = batch->facts.emplace_back();
-            if (judge) judge(std::wstring_view(batch->text).substr(offset, length), facts);
+            if (judge)
+                judge(std::wstring_view(batch->text).substr(offset, length), facts);
+            else
+                facts.Clear();
         }
         const bool last = batch->last;
         {

@@ -19,7 +19,8 @@
 
 namespace norvalo {
 
-class CSK2LogFile {
+// Aligned to cache lines so that its groups of members (below) stay apart from its neighbours too.
+class alignas(64) CSK2LogFile {
 public:
     static constexpr std::uint32_t kDefaultBufferSize = 102400;
     static constexpr std::uint32_t kMinBufferSize = 51200;
@@ -100,6 +101,7 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
+    static constexpr size_t kCacheLine = 64;
     enum class ReadResult { Line, End, Error };
     // Appends the next line from the buffer and the file to `text`, decoded and trimmed (`length`
     // characters); advances rawPosition_. `start` gets the line's offset in the file, `number` is its
@@ -130,46 +132,51 @@ private:
     bool TakeAheadLine(std::wstring& out);
     void StopReadAhead();
 
-    bool readingAhead_ = false;  // set before the thread starts, cleared after it ended
-    std::thread aheadThread_;
-    std::mutex aheadLock_;
-    std::condition_variable aheadChanged_;
-    std::deque<std::unique_ptr<AheadBatch>> aheadFull_;   // read, in order
-    std::vector<std::unique_ptr<AheadBatch>> aheadFree_;  // taken, for reuse
-    bool aheadStop_ = false;
-    std::unique_ptr<AheadBatch> aheadCurrent_;  // the batch the caller takes lines from
-    size_t aheadNext_ = 0;
-    bool aheadEnded_ = false;
-    const LineFacts* lastFacts_ = nullptr;
-    int readError_ = 0;  // set instead of closing while the reading thread reads
+    // The members fall in three groups, each on cache lines of its own: while reading ahead, the
+    // caller's thread writes the first group with every line and the reading thread the last, and
+    // two threads writing one cache line slow each other down more than the work itself costs.
 
+    // The caller's: what was taken, and the batch lines are taken from.
     int fd_ = -1;
     std::filesystem::path path_;
     // Bytes consumed, terminators included; read by the UI thread while the worker reads lines.
     std::atomic<std::uint64_t> position_{0};
-    std::uint64_t readOffset_ = 0;   // file offset of the next byte to read into the buffer
-    std::uint64_t rawPosition_ = 0;  // bytes split into lines so far (ahead of position_ while reading ahead)
-    std::uint64_t sizeAtOpen_ = 0;
     std::uint64_t lastLineStart_ = 0;
     int lineNumber_ = 0;
     int lineNumberBase_ = 0;
     std::wstring errorText_;
     bool holdUnterminatedLine_ = false;
+    std::optional<std::wstring> pushedBack_;
+    std::uint64_t pushedBackBytes_ = 0;
+    std::uint64_t pushedBackStart_ = 0;
+    mutable std::mutex bufferSizeLock_;
+    std::uint32_t bufferSize_ = kDefaultBufferSize;
+    bool readingAhead_ = false;  // set before the thread starts, cleared after it ended
+    std::thread aheadThread_;
+    std::unique_ptr<AheadBatch> aheadCurrent_;  // the batch the caller takes lines from
+    size_t aheadNext_ = 0;
+    bool aheadEnded_ = false;
+    const LineFacts* lastFacts_ = nullptr;
 
+    // Both threads': the hand-over of batches.
+    alignas(kCacheLine) std::mutex aheadLock_;
+    std::condition_variable aheadChanged_;
+    std::deque<std::unique_ptr<AheadBatch>> aheadFull_;   // read, in order
+    std::vector<std::unique_ptr<AheadBatch>> aheadFree_;  // taken, for reuse
+    bool aheadStop_ = false;
+
+    // The splitter's (the reading thread's while it reads ahead): the file's bytes and the lines cut from them.
+    alignas(kCacheLine) std::uint64_t readOffset_ = 0;  // file offset of the next byte to read into the buffer
+    std::uint64_t rawPosition_ = 0;  // bytes split into lines so far (ahead of position_ while reading ahead)
+    std::uint64_t sizeAtOpen_ = 0;
     std::vector<char> buffer_;
     size_t cursor_ = 0;     // first unread byte in buffer_
     size_t bufferEnd_ = 0;  // one past the last byte read into buffer_
     // Where the next CR / LF lies in the unread bytes (npos: none left in this buffer; unset: not searched).
     std::optional<size_t> nextCr_;
     std::optional<size_t> nextLf_;
-
-    std::optional<std::wstring> pushedBack_;
-    std::uint64_t pushedBackBytes_ = 0;
-    std::uint64_t pushedBackStart_ = 0;
-
-    mutable std::mutex bufferSizeLock_;
-    std::uint32_t bufferSize_ = kDefaultBufferSize;
     std::string lineBytes_;  // reused between lines
+    int readError_ = 0;      // set instead of closing while the reading thread reads
 };
 
 }  // namespace norvalo

@@ -229,6 +229,11 @@ bool CLogGrammar::MatchAnyWay(LinePattern pattern, const std::wstring& line) {
 Shortcut CLogGrammar::DecideWithoutExpression(LinePattern pattern, std::wstring_view line,
                                               const CWordRegexTraits& traits, GroupSpans& groups) {
     if (!EndsCanMatch(pattern, line)) return Shortcut::NoMatch;
+    return DecideByShortcut(pattern, line, traits, groups);
+}
+
+Shortcut CLogGrammar::DecideByShortcut(LinePattern pattern, std::wstring_view line, const CWordRegexTraits& traits,
+                                       GroupSpans& groups) {
     Shortcut outcome = Shortcut::Unsure;
     switch (pattern) {
         case LinePattern::SpeciesLine: outcome = MatchSpeciesLine(line, traits, groups); break;
@@ -248,6 +253,7 @@ Shortcut CLogGrammar::DecideWithoutExpression(LinePattern pattern, std::wstring_
 
 void CLogGrammar::DecideAhead(std::wstring_view line, const CWordRegexTraits& traits, LineFacts& facts) {
     facts.Clear();
+    if (line.size() > LineFacts::kLongestLine) return;  // the facts' spans cannot hold its groups
     constexpr unsigned kAll = (1u << static_cast<unsigned>(LinePattern::Count)) - 1;
     const unsigned candidates = PatternsByEnds(line) & kAll;
     // The patterns the ends rule out are decided at once; the others by their shortcuts.
@@ -255,12 +261,12 @@ void CLogGrammar::DecideAhead(std::wstring_view line, const CWordRegexTraits& tr
     GroupSpans groups;
     for (unsigned pattern = 0; pattern < static_cast<unsigned>(LinePattern::Count); ++pattern) {
         if (!((candidates >> pattern) & 1u)) continue;
-        const Shortcut outcome = DecideWithoutExpression(static_cast<LinePattern>(pattern), line, traits, groups);
+        const Shortcut outcome = DecideByShortcut(static_cast<LinePattern>(pattern), line, traits, groups);
         const auto bit = static_cast<std::uint16_t>(1u << pattern);
         if (outcome == Shortcut::NoMatch) {
             facts.decided |= bit;
         } else if (outcome == Shortcut::Match && facts.matchCount < facts.matches.size()) {
-            facts.matches[facts.matchCount++] = {static_cast<std::uint8_t>(pattern), groups};
+            facts.matches[facts.matchCount++].Store(static_cast<std::uint8_t>(pattern), groups);
             facts.decided |= bit;
             facts.matched |= bit;
         }
@@ -281,7 +287,7 @@ Shortcut CLogGrammar::DecidedAhead(LinePattern pattern, const std::wstring& line
     if (!(facts_->matched & bit)) return Shortcut::NoMatch;
     for (std::uint8_t i = 0; i < facts_->matchCount; ++i)
         if (facts_->matches[i].pattern == static_cast<std::uint8_t>(pattern)) {
-            groups = facts_->matches[i].groups;
+            facts_->matches[i].Load(groups);
             return Shortcut::Match;
         }
     return Shortcut::Unsure;

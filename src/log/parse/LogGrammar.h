@@ -97,6 +97,8 @@ private:
     // What the shortcuts and the quick checks decide; Unsure leaves the decision to the expression.
     static Shortcut DecideWithoutExpression(LinePattern pattern, std::wstring_view line,
                                             const CWordRegexTraits& traits, GroupSpans& groups);
+    static Shortcut DecideByShortcut(LinePattern pattern, std::wstring_view line, const CWordRegexTraits& traits,
+                                     GroupSpans& groups);
     // The outcome `facts_` hold for `pattern` on `line`, Unsure when they hold none.
     Shortcut DecidedAhead(LinePattern pattern, const std::wstring& line, GroupSpans& groups) const;
 
