@@ -15,6 +15,17 @@ CPlayer::CPlayer(std::wstring playerName, std::wstring tag, CCountry* playerCoun
 CCompetition::CCompetition(CGame* owner, CLake* competitionLake, DateTime start)
     : game(owner), lake(competitionLake), startTime(start) {}
 
+void* CCompetition::operator new(std::size_t size) {
+    return size <= CRecordArena::kBlockSize ? TakeRecordBlock() : ::operator new(size);
+}
+
+void CCompetition::operator delete(void* memory, std::size_t size) {
+    if (size <= CRecordArena::kBlockSize)
+        GiveBackRecordBlock(memory);
+    else
+        ::operator delete(memory);
+}
+
 // --- species items -------------------------------------------------------------------------
 
 CLogResultItemCollection::~CLogResultItemCollection() {

@@ -252,6 +252,9 @@ private:
 
 public:
     CCompetition(CGame* game, CLake* lake, DateTime startTime);
+    // A log holds tens of thousands of competitions: they come from the arenas' pool too.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size);
     EndStatus status = EndStatus::Aborted;
     GameType gameType = GameType::Unknown;
     CompetitionType competitionType = CompetitionType::Unknown;

@@ -1,11 +1,26 @@
 #include "log/model/RecordArena.h"
 
 #include <cstdint>
+#include <mutex>
 #include <new>
+
+#include "platform/PageChunks.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NORVALO_POISONS_FREE_BLOCKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NORVALO_POISONS_FREE_BLOCKS 1
+#endif
+#endif
+#ifdef NORVALO_POISONS_FREE_BLOCKS
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace norvalo {
 
 namespace {
+
 // The block header's room, kept at the strictest ordinary alignment so that the block's free
 // space starts aligned.
 constexpr std::size_t kHeaderSize = alignof(std::max_align_t);
@@ -14,13 +29,89 @@ char* AlignUp(char* at, std::size_t alignment) {
     const auto address = reinterpret_cast<std::uintptr_t>(at);
     return at + ((alignment - address % alignment) % alignment);
 }
+
+// A free block's contents stay unreadable under the address sanitizer, so that a record used after
+// its competition is gone is caught as it would be with heap memory. The header that chains free
+// blocks stays readable.
+void MarkFree([[maybe_unused]] void* block) {
+#ifdef NORVALO_POISONS_FREE_BLOCKS
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + kHeaderSize, CRecordArena::kBlockSize - kHeaderSize);
+#endif
+}
+
+void MarkInUse([[maybe_unused]] void* block) {
+#ifdef NORVALO_POISONS_FREE_BLOCKS
+    ASAN_UNPOISON_MEMORY_REGION(block, CRecordArena::kBlockSize);
+#endif
+}
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Blocks of kBlockSize shared by every arena of the process. Arenas live on the parsing thread and
+// die wherever their competition does, so the pool takes a lock; it is taken once a block and once
+// an arena, which is nothing beside filling the block.
+class BlockPool {
+public:
+    // Never destroyed: competitions may outlive every static object.
+    static BlockPool& Instance() {
+        static BlockPool* const pool = new BlockPool;
+        return *pool;
+    }
+
+    void* Take() {
+        const std::lock_guard lock(mutex_);
+        if (FreeBlock* block = free_) {
+            free_ = block->next;
+            MarkInUse(block);
+            return block;
+        }
+        if (rest_ == end_) {
+            rest_ = static_cast<char*>(MapPageChunk());
+            if (!rest_) throw std::bad_alloc();
+            end_ = rest_ + kPageChunkSize;
+        }
+        void* block = rest_;
+        rest_ += CRecordArena::kBlockSize;
+        return block;
+    }
+
+    // Takes back a chain of blocks linked through their first word, `newest` to `oldest`.
+    void GiveBack(void* newest, void* oldest) {
+        for (auto* block = static_cast<FreeBlock*>(newest);; block = block->next) {
+            MarkFree(block);
+            if (block == oldest) break;
+        }
+        const std::lock_guard lock(mutex_);
+        static_cast<FreeBlock*>(oldest)->next = free_;
+        free_ = static_cast<FreeBlock*>(newest);
+    }
+
+private:
+    static_assert(kPageChunkSize % CRecordArena::kBlockSize == 0);
+    std::mutex mutex_;
+    FreeBlock* free_ = nullptr;
+    char* rest_ = nullptr;  // the part of the newest chunk no block has come from yet
+    char* end_ = nullptr;
+};
+
 }  // namespace
 
+void* TakeRecordBlock() {
+    return BlockPool::Instance().Take();
+}
+
+void GiveBackRecordBlock(void* block) {
+    BlockPool::Instance().GiveBack(block, block);
+}
+
 CRecordArena::~CRecordArena() {
-    while (blocks_) {
-        Block* next = blocks_->next;
-        ::operator delete(static_cast<void*>(blocks_));
-        blocks_ = next;
+    if (blocks_) BlockPool::Instance().GiveBack(blocks_, oldestBlock_);
+    while (largeBlocks_) {
+        Block* next = largeBlocks_->next;
+        ::operator delete(static_cast<void*>(largeBlocks_));
+        largeBlocks_ = next;
     }
 }
 
@@ -39,16 +130,17 @@ void* CRecordArena::NewBlock(std::size_t bytes, std::size_t alignment) {
     if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
     // A request larger than a quarter block (a long list) gets a block of its own, so that the
     // current block's free space is not given up for it.
-    const bool large = bytes > kBlockSize / 4;
-    const std::size_t size = kHeaderSize + (large ? bytes : kBlockSize - kHeaderSize);
-    char* memory = static_cast<char*>(::operator new(size));
-    blocks_ = ::new (memory) Block{blocks_};
-    char* at = memory + kHeaderSize;
-    if (!large) {
-        free_ = at + bytes;
-        end_ = memory + size;
+    if (bytes > kBlockSize / 4) {
+        char* memory = static_cast<char*>(::operator new(kHeaderSize + bytes));
+        largeBlocks_ = ::new (memory) Block{largeBlocks_};
+        return memory + kHeaderSize;
     }
-    return at;
+    char* memory = static_cast<char*>(BlockPool::Instance().Take());
+    blocks_ = ::new (memory) Block{blocks_};
+    if (!oldestBlock_) oldestBlock_ = blocks_;
+    free_ = memory + kHeaderSize + bytes;
+    end_ = memory + kBlockSize;
+    return memory + kHeaderSize;
 }
 
 }  // namespace norvalo

@@ -6,6 +6,11 @@
 // group of objects; a competition's records are small groups of 1 to 4 KB whose size is unknown
 // up front, and with growing blocks a third of the memory stayed unused at the end of the last
 // block. Fixed blocks leave half a block at most.
+//
+// The blocks of every arena come from one pool of large-page chunks and go back to it with their
+// arena: parsing a large log fills a few hundred thousand blocks, and taking each from the heap
+// cost a page fault for every eight of them. Requests larger than a quarter block are the only
+// ones taken from the heap.
 #include <cstddef>
 #include <memory_resource>
 
@@ -33,9 +38,16 @@ private:
     // Starts a block with room for `bytes` at `alignment`, made current unless it is a large one.
     void* NewBlock(std::size_t bytes, std::size_t alignment);
 
-    Block* blocks_ = nullptr;
+    Block* blocks_ = nullptr;       // from the pool, newest first
+    Block* oldestBlock_ = nullptr;  // the end of that chain
+    Block* largeBlocks_ = nullptr;  // from the heap
     char* free_ = nullptr;
     char* end_ = nullptr;
 };
+
+// A single block of the arenas' pool, for an object made as often as an arena and no larger than
+// a block (a competition), freed with GiveBackRecordBlock.
+void* TakeRecordBlock();
+void GiveBackRecordBlock(void* block);
 
 }  // namespace norvalo

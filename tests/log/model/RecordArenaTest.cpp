@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -86,6 +88,53 @@ TEST(RecordArenaTest, RecordsKeepTheirAddressesWhileTheCompetitionGrows) {
     EXPECT_EQ(competition.players.size(), made.size());
     EXPECT_EQ(competition.entries.Entries().back()->address, L"10.0.0.49");
 }
+
+// Parsing a log again (every start of the desktop program, every change of its path) refills the
+// memory that the competitions of the last parse gave back instead of taking more.
+TEST(RecordArenaTest, BlocksGoBackWithTheirArenaAndAreUsedAgain) {
+    std::set<std::uintptr_t> firstBlocks;
+    const auto blockOf = [](void* at) {
+        return reinterpret_cast<std::uintptr_t>(at) / CRecordArena::kBlockSize;
+    };
+    {
+        CRecordArena arena;
+        for (int i = 0; i < 200; ++i) firstBlocks.insert(blockOf(arena.allocate(48, 8)));
+    }
+    ASSERT_GT(firstBlocks.size(), 10u);
+    CRecordArena again;
+    for (int i = 0; i < 200; ++i) EXPECT_TRUE(firstBlocks.count(blockOf(again.allocate(48, 8)))) << i;
+
+    auto* competition = new CCompetition{nullptr, nullptr, DateTime{}};
+    const auto* address = competition;
+    delete competition;
+    const auto next = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
+    EXPECT_EQ(next.get(), address);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NORVALO_TEST_HAS_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NORVALO_TEST_HAS_ASAN 1
+#endif
+#endif
+#ifdef NORVALO_TEST_HAS_ASAN
+// Blocks in the pool are as unreadable to the address sanitizer as freed heap memory.
+TEST(RecordArenaDeathTest, ARecordReadAfterItsCompetitionIsGoneIsCaught) {
+    CCountryCollection countries;
+    CPlayerCollection registry;
+    CPlayer* player = registry.GetOrAdd(L"Pelaaja", L"", countries.GetOrAdd(L""));
+    auto competition = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
+    const CLogResult* result = competition->results.Add(competition.get(), player, 1, 100, false, false, 1);
+    competition.reset();
+    EXPECT_DEATH(
+        {
+            volatile std::int32_t weight = result->weight;
+            (void)weight;
+        },
+        "use-after-poison");
+}
+#endif
 
 }  // namespace
 }  // namespace norvalo
