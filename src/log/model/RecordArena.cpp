@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/PageChunks.h"
 
@@ -62,14 +63,20 @@ public:
 
     void* Take() {
         const std::lock_guard lock(mutex_);
+        ++inUse_;
         if (FreeBlock* block = free_) {
             free_ = block->next;
             MarkInUse(block);
             return block;
         }
         if (rest_ == end_) {
+            chunks_.reserve(chunks_.size() + 1);
             rest_ = static_cast<char*>(MapPageChunk());
-            if (!rest_) throw std::bad_alloc();
+            if (!rest_) {
+                --inUse_;
+                throw std::bad_alloc();
+            }
+            chunks_.push_back(rest_);
             end_ = rest_ + kPageChunkSize;
         }
         void* block = rest_;
@@ -77,20 +84,37 @@ public:
         return block;
     }
 
-    // Takes back a chain of blocks linked through their first word, `newest` to `oldest`.
-    void GiveBack(void* newest, void* oldest) {
+    // Takes back a chain of `count` blocks linked through their first word, `newest` to `oldest`.
+    // When no block is in use any more (the records of a parsed log were dropped), the chunks go
+    // back to the system: a large log read once does not keep its memory for a small one.
+    void GiveBack(void* newest, void* oldest, std::size_t count) {
         for (auto* block = static_cast<FreeBlock*>(newest);; block = block->next) {
             MarkFree(block);
             if (block == oldest) break;
         }
         const std::lock_guard lock(mutex_);
+        inUse_ -= count;
+        if (inUse_ == 0) {
+            for (void* chunk : chunks_) UnmapPageChunk(chunk);
+            chunks_.clear();
+            free_ = nullptr;
+            rest_ = end_ = nullptr;
+            return;
+        }
         static_cast<FreeBlock*>(oldest)->next = free_;
         free_ = static_cast<FreeBlock*>(newest);
+    }
+
+    std::size_t MappedBytes() {
+        const std::lock_guard lock(mutex_);
+        return chunks_.size() * kPageChunkSize;
     }
 
 private:
     static_assert(kPageChunkSize % CRecordArena::kBlockSize == 0);
     std::mutex mutex_;
+    std::vector<void*> chunks_;
+    std::size_t inUse_ = 0;
     FreeBlock* free_ = nullptr;
     char* rest_ = nullptr;  // the part of the newest chunk no block has come from yet
     char* end_ = nullptr;
@@ -103,11 +127,15 @@ void* TakeRecordBlock() {
 }
 
 void GiveBackRecordBlock(void* block) {
-    BlockPool::Instance().GiveBack(block, block);
+    BlockPool::Instance().GiveBack(block, block, 1);
+}
+
+std::size_t RecordPoolBytes() {
+    return BlockPool::Instance().MappedBytes();
 }
 
 CRecordArena::~CRecordArena() {
-    if (blocks_) BlockPool::Instance().GiveBack(blocks_, oldestBlock_);
+    if (blocks_) BlockPool::Instance().GiveBack(blocks_, oldestBlock_, blockCount_);
     while (largeBlocks_) {
         Block* next = largeBlocks_->next;
         ::operator delete(static_cast<void*>(largeBlocks_));
@@ -138,6 +166,7 @@ void* CRecordArena::NewBlock(std::size_t bytes, std::size_t alignment) {
     char* memory = static_cast<char*>(BlockPool::Instance().Take());
     blocks_ = ::new (memory) Block{blocks_};
     if (!oldestBlock_) oldestBlock_ = blocks_;
+    ++blockCount_;
     free_ = memory + kHeaderSize + bytes;
     end_ = memory + kBlockSize;
     return memory + kHeaderSize;

@@ -40,6 +40,7 @@ private:
 
     Block* blocks_ = nullptr;       // from the pool, newest first
     Block* oldestBlock_ = nullptr;  // the end of that chain
+    std::size_t blockCount_ = 0;    // in that chain
     Block* largeBlocks_ = nullptr;  // from the heap
     char* free_ = nullptr;
     char* end_ = nullptr;
@@ -49,5 +50,8 @@ private:
 // a block (a competition), freed with GiveBackRecordBlock.
 void* TakeRecordBlock();
 void GiveBackRecordBlock(void* block);
+
+// The memory the pool holds from the system, for figures and tests.
+std::size_t RecordPoolBytes();
 
 }  // namespace norvalo

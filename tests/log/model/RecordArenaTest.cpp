@@ -92,23 +92,45 @@ TEST(RecordArenaTest, RecordsKeepTheirAddressesWhileTheCompetitionGrows) {
 // Parsing a log again (every start of the desktop program, every change of its path) refills the
 // memory that the competitions of the last parse gave back instead of taking more.
 TEST(RecordArenaTest, BlocksGoBackWithTheirArenaAndAreUsedAgain) {
+    CRecordArena stays;  // keeps the pool from emptying
+    std::memset(stays.allocate(8, 8), 0, 8);
+    const auto blockOf = [](void* at) { return reinterpret_cast<std::uintptr_t>(at) / CRecordArena::kBlockSize; };
     std::set<std::uintptr_t> firstBlocks;
-    const auto blockOf = [](void* at) {
-        return reinterpret_cast<std::uintptr_t>(at) / CRecordArena::kBlockSize;
-    };
     {
         CRecordArena arena;
         for (int i = 0; i < 200; ++i) firstBlocks.insert(blockOf(arena.allocate(48, 8)));
     }
     ASSERT_GT(firstBlocks.size(), 10u);
+    const std::size_t mapped = RecordPoolBytes();
     CRecordArena again;
     for (int i = 0; i < 200; ++i) EXPECT_TRUE(firstBlocks.count(blockOf(again.allocate(48, 8)))) << i;
+    EXPECT_EQ(RecordPoolBytes(), mapped);
 
     auto* competition = new CCompetition{nullptr, nullptr, DateTime{}};
     const auto* address = competition;
     delete competition;
     const auto next = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
     EXPECT_EQ(next.get(), address);
+}
+
+// Once the records of a large log are all gone, its memory goes back to the system.
+TEST(RecordArenaTest, ThePoolGivesItsMemoryBackWhenNoBlockIsInUse) {
+    ASSERT_EQ(RecordPoolBytes(), 0u) << "a record of another test is still alive";
+    {
+        std::vector<std::unique_ptr<CCompetition>> competitions;
+        for (int i = 0; i < 3000; ++i) {
+            competitions.push_back(std::make_unique<CCompetition>(nullptr, nullptr, DateTime{}));
+            for (int j = 0; j < 4; ++j) competitions.back()->entries.Add(L"Pelaaja", competitions.back().get(), L"joined", L"10.0.0.1", j);
+        }
+        EXPECT_GT(RecordPoolBytes(), 3000u * CRecordArena::kBlockSize);
+        competitions.resize(1);
+        EXPECT_GT(RecordPoolBytes(), 0u);
+    }
+    EXPECT_EQ(RecordPoolBytes(), 0u);
+    // ... and the pool serves again afterwards.
+    CRecordArena arena;
+    std::memset(arena.allocate(64, 8), 1, 64);
+    EXPECT_GT(RecordPoolBytes(), 0u);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -121,6 +143,8 @@ TEST(RecordArenaTest, BlocksGoBackWithTheirArenaAndAreUsedAgain) {
 #ifdef NORVALO_TEST_HAS_ASAN
 // Blocks in the pool are as unreadable to the address sanitizer as freed heap memory.
 TEST(RecordArenaDeathTest, ARecordReadAfterItsCompetitionIsGoneIsCaught) {
+    CRecordArena stays;  // keeps the pool, and the freed block in it, mapped
+    std::memset(stays.allocate(8, 8), 0, 8);
     CCountryCollection countries;
     CPlayerCollection registry;
     CPlayer* player = registry.GetOrAdd(L"Pelaaja", L"", countries.GetOrAdd(L""));
