@@ -107,10 +107,12 @@ public:
     void BeginArray() { Open('['); }
     void EndArray() { Close(']'); }
     // The key of the next member; the value follows with one of the calls below.
+    // Keys are this file's own names: nothing in them needs escaping.
     void Key(std::string_view key) {
         Separate();
-        AppendString(key);
-        buffer_ += ':';
+        buffer_ += '"';
+        buffer_ += key;
+        buffer_ += "\":";
         afterKey_ = true;
     }
     void Int(std::int64_t value) {
@@ -131,10 +133,29 @@ public:
         Separate();
         AppendString(utf8);
     }
+    // Most characters of a log's texts stand for themselves: they are copied a run at a time, and
+    // only the others are encoded (as UTF-8) and escaped one by one.
     void String(std::wstring_view text) {
-        utf8_.clear();
-        for (wchar_t c : text) AppendUtf8(utf8_, static_cast<char32_t>(c));
-        String(std::string_view(utf8_));
+        Separate();
+        buffer_ += '"';
+        size_t i = 0;
+        while (i < text.size()) {
+            size_t plain = i;
+            while (plain < text.size() && StandsForItself(text[plain])) ++plain;
+            if (plain > i) {
+                const size_t at = buffer_.size();
+                buffer_.resize(at + (plain - i));
+                char* to = buffer_.data() + at;
+                for (size_t k = i; k < plain; ++k) *to++ = static_cast<char>(text[k]);
+                i = plain;
+            }
+            if (i < text.size()) {
+                utf8_.clear();
+                AppendUtf8(utf8_, static_cast<char32_t>(text[i++]));
+                AppendEscaped(utf8_);
+            }
+        }
+        buffer_ += '"';
     }
     void Member(std::string_view key, std::wstring_view text) { Key(key), String(text); }
     void Member(std::string_view key, std::int64_t value) { Key(key), Int(value); }
@@ -176,9 +197,14 @@ private:
             buffer_ += ',';
         first_ = false;
     }
+    static bool StandsForItself(wchar_t c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
     void AppendString(std::string_view utf8) {
-        static constexpr char kHex[] = "0123456789abcdef";
         buffer_ += '"';
+        AppendEscaped(utf8);
+        buffer_ += '"';
+    }
+    void AppendEscaped(std::string_view utf8) {
+        static constexpr char kHex[] = "0123456789abcdef";
         for (const char c : utf8) {
             switch (c) {
                 case '"': buffer_ += "\\\""; break;
@@ -198,7 +224,6 @@ private:
                     }
             }
         }
-        buffer_ += '"';
     }
 
     std::ostream& out_;
