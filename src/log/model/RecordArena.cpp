@@ -46,6 +46,15 @@ void MarkInUse([[maybe_unused]] void* block) {
 #endif
 }
 
+// The marks stay with the addresses, not with the mapping: a chunk leaves clean, so that whatever
+// is mapped there next is not taken for freed blocks.
+void Unmap(void* chunk) {
+#ifdef NORVALO_POISONS_FREE_BLOCKS
+    ASAN_UNPOISON_MEMORY_REGION(chunk, kPageChunkSize);
+#endif
+    UnmapPageChunk(chunk);
+}
+
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -81,6 +90,7 @@ public:
         }
         void* block = rest_;
         rest_ += CRecordArena::kBlockSize;
+        MarkInUse(block);
         return block;
     }
 
@@ -95,7 +105,7 @@ public:
         const std::lock_guard lock(mutex_);
         inUse_ -= count;
         if (inUse_ == 0) {
-            for (void* chunk : chunks_) UnmapPageChunk(chunk);
+            for (void* chunk : chunks_) Unmap(chunk);
             chunks_.clear();
             free_ = nullptr;
             rest_ = end_ = nullptr;
