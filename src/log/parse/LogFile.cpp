@@ -335,7 +335,7 @@ bool CSK2LogFile::TakeAheadLine(std::wstring& out) {
             lineNumber_ = line.number;
             lastFacts_ = &aheadCurrent_->facts[aheadNext_];
             ++aheadNext_;
-                return true;
+            return true;
         }
         if (aheadEnded_) return false;
         std::unique_lock lock(aheadLock_);

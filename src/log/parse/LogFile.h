@@ -145,7 +145,6 @@ private:
     int lineNumber_ = 0;
     int lineNumberBase_ = 0;
     std::wstring errorText_;
-    bool holdUnterminatedLine_ = false;
     std::optional<std::wstring> pushedBack_;
     std::uint64_t pushedBackBytes_ = 0;
     std::uint64_t pushedBackStart_ = 0;
@@ -169,6 +168,10 @@ private:
     alignas(kCacheLine) std::uint64_t readOffset_ = 0;  // file offset of the next byte to read into the buffer
     std::uint64_t rawPosition_ = 0;  // bytes split into lines so far (ahead of position_ while reading ahead)
     std::uint64_t sizeAtOpen_ = 0;
+    // Read with every line, so it sits with the splitter's members: on the caller's cache line it
+    // would cost the reading thread a transfer between cores for every line. Set only while no
+    // reading thread runs (a holding reader does not read ahead).
+    bool holdUnterminatedLine_ = false;
     std::vector<char> buffer_;
     size_t cursor_ = 0;     // first unread byte in buffer_
     size_t bufferEnd_ = 0;  // one past the last byte read into buffer_
