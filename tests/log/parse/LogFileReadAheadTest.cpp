@@ -119,8 +119,8 @@ TEST_F(LogFileReadAheadTest, LooksAtTheNextLineAcrossBatches) {
     std::wstring line;
     std::wstring peeked;
     for (size_t i = 0; i < direct.size(); ++i) {
-        // Look ahead around every batch boundary, and now and then elsewhere.
-        if (i % 4096 >= 4094 || i % 4096 == 0 || i % 333 == 0) {
+        // Look ahead around every batch boundary (batches hold 1024 lines), and now and then elsewhere.
+        if (i % 1024 >= 1022 || i % 1024 == 0 || i % 333 == 0) {
             ASSERT_TRUE(file.PeekLine(peeked));
             EXPECT_EQ(peeked, direct[i].text);
             EXPECT_EQ(file.GetPosition(), i == 0 ? 0 : direct[i - 1].end);
