@@ -5,18 +5,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/AddressSanitizer.h"
 #include "platform/PageChunks.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define NORVALO_POISONS_FREE_BLOCKS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NORVALO_POISONS_FREE_BLOCKS 1
-#endif
-#endif
-#ifdef NORVALO_POISONS_FREE_BLOCKS
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace norvalo {
 
@@ -31,17 +21,24 @@ char* AlignUp(char* at, std::size_t alignment) {
     return at + ((alignment - address % alignment) % alignment);
 }
 
+struct FreeBlock {
+    FreeBlock* next;
+};
+
 // A free block's contents stay unreadable under the address sanitizer, so that a record used after
 // its competition is gone is caught as it would be with heap memory. The header that chains free
-// blocks stays readable.
-void MarkFree([[maybe_unused]] void* block) {
-#ifdef NORVALO_POISONS_FREE_BLOCKS
-    ASAN_POISON_MEMORY_REGION(static_cast<char*>(block) + kHeaderSize, CRecordArena::kBlockSize - kHeaderSize);
+// blocks stays readable. Other builds do not walk the chain at all.
+void MarkFree([[maybe_unused]] FreeBlock* newest, [[maybe_unused]] FreeBlock* oldest) {
+#ifdef NORVALO_ADDRESS_SANITIZER
+    for (FreeBlock* block = newest;; block = block->next) {
+        ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(block) + kHeaderSize, CRecordArena::kBlockSize - kHeaderSize);
+        if (block == oldest) break;
+    }
 #endif
 }
 
 void MarkInUse([[maybe_unused]] void* block) {
-#ifdef NORVALO_POISONS_FREE_BLOCKS
+#ifdef NORVALO_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(block, CRecordArena::kBlockSize);
 #endif
 }
@@ -49,15 +46,11 @@ void MarkInUse([[maybe_unused]] void* block) {
 // The marks stay with the addresses, not with the mapping: a chunk leaves clean, so that whatever
 // is mapped there next is not taken for freed blocks.
 void Unmap(void* chunk) {
-#ifdef NORVALO_POISONS_FREE_BLOCKS
+#ifdef NORVALO_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(chunk, kPageChunkSize);
 #endif
     UnmapPageChunk(chunk);
 }
-
-struct FreeBlock {
-    FreeBlock* next;
-};
 
 // Blocks of kBlockSize shared by every arena of the process. Arenas live on the parsing thread and
 // die wherever their competition does, so the pool takes a lock; it is taken once a block and once
@@ -98,10 +91,7 @@ public:
     // When no block is in use any more (the records of a parsed log were dropped), the chunks go
     // back to the system: a large log read once does not keep its memory for a small one.
     void GiveBack(void* newest, void* oldest, std::size_t count) {
-        for (auto* block = static_cast<FreeBlock*>(newest);; block = block->next) {
-            MarkFree(block);
-            if (block == oldest) break;
-        }
+        MarkFree(static_cast<FreeBlock*>(newest), static_cast<FreeBlock*>(oldest));
         const std::lock_guard lock(mutex_);
         inUse_ -= count;
         if (inUse_ == 0) {

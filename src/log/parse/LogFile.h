@@ -19,8 +19,11 @@
 
 namespace norvalo {
 
+// The size of a processor cache line (x86-64 and most ARM cores).
+inline constexpr size_t kCacheLineSize = 64;
+
 // Aligned to cache lines so that its groups of members (below) stay apart from its neighbours too.
-class alignas(64) CSK2LogFile {
+class alignas(kCacheLineSize) CSK2LogFile {
 public:
     static constexpr std::uint32_t kDefaultBufferSize = 102400;
     static constexpr std::uint32_t kMinBufferSize = 51200;
@@ -101,7 +104,6 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
-    static constexpr size_t kCacheLine = 64;
     enum class ReadResult { Line, End, Error };
     // Appends the next line from the buffer and the file to `text`, decoded and trimmed (`length`
     // characters); advances rawPosition_. `start` gets the line's offset in the file, `number` is its
@@ -158,14 +160,14 @@ private:
     const LineFacts* lastFacts_ = nullptr;
 
     // Both threads': the hand-over of batches.
-    alignas(kCacheLine) std::mutex aheadLock_;
+    alignas(kCacheLineSize) std::mutex aheadLock_;
     std::condition_variable aheadChanged_;
     std::deque<std::unique_ptr<AheadBatch>> aheadFull_;   // read, in order
     std::vector<std::unique_ptr<AheadBatch>> aheadFree_;  // taken, for reuse
     bool aheadStop_ = false;
 
     // The splitter's (the reading thread's while it reads ahead): the file's bytes and the lines cut from them.
-    alignas(kCacheLine) std::uint64_t readOffset_ = 0;  // file offset of the next byte to read into the buffer
+    alignas(kCacheLineSize) std::uint64_t readOffset_ = 0;  // file offset of the next byte to read into the buffer
     std::uint64_t rawPosition_ = 0;  // bytes split into lines so far (ahead of position_ while reading ahead)
     std::uint64_t sizeAtOpen_ = 0;
     // Read with every line, so it sits with the splitter's members: on the caller's cache line it

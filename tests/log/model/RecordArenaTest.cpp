@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "log/model/LogRecords.h"
+#include "platform/AddressSanitizer.h"
 
 namespace norvalo {
 namespace {
@@ -133,14 +134,7 @@ TEST(RecordArenaTest, ThePoolGivesItsMemoryBackWhenNoBlockIsInUse) {
     EXPECT_GT(RecordPoolBytes(), 0u);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define NORVALO_TEST_HAS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define NORVALO_TEST_HAS_ASAN 1
-#endif
-#endif
-#ifdef NORVALO_TEST_HAS_ASAN
+#ifdef NORVALO_ADDRESS_SANITIZER
 // Blocks in the pool are as unreadable to the address sanitizer as freed heap memory.
 TEST(RecordArenaDeathTest, ARecordReadAfterItsCompetitionIsGoneIsCaught) {
     CRecordArena stays;  // keeps the pool, and the freed block in it, mapped
