@@ -48,7 +48,6 @@ public:
         CPlayer* player = players_.GetOrAdd(name, tag, nullptr);
         const int place = static_cast<int>(competition.results.size()) + 1;
         CLogResult* result = competition.results.Add(&competition, player, place, value, false, disqualified, 0);
-        competition.players.Add(player);
         for (const auto& c : catches)
             result->items.Add(result, fishes_.FindOrAdd(c.species, L"", true), c.count, c.totalWeight, c.biggest, 0);
         return *result;

@@ -1,6 +1,7 @@
 #include "log/model/LogRecords.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "log/model/LogException.h"
 #include "platform/TextCase.h"
@@ -12,18 +13,33 @@ CCountry::CCountry(std::wstring tag) : name(std::move(tag)), key(ToUpper(name)) 
 CPlayer::CPlayer(std::wstring playerName, std::wstring tag, CCountry* playerCountry)
     : name(std::move(playerName)), clanTag(std::move(tag)), key(ToLower(name)), country(playerCountry) {}
 
-CCompetition::CCompetition(CGame* owner, CLake* competitionLake, DateTime start)
-    : game(owner), lake(competitionLake), startTime(start) {}
+namespace {
 
-void* CCompetition::operator new(std::size_t size) {
-    return size <= CRecordArena::kBlockSize ? TakeRecordBlock() : ::operator new(size);
+static_assert(sizeof(CCompetition) <= CRecordArena::kBlockSize);
+
+// The pool block that operator new has just handed out for a competition, until the competition's
+// constructor claims the rest of it. A competition made elsewhere (on the stack, as a member) finds
+// another address here and starts its arena empty.
+thread_local void* tCompetitionBlock = nullptr;
+
+CRecordArena RestOfOwnBlock(CCompetition* competition) {
+    if (std::exchange(tCompetitionBlock, nullptr) != competition) return {};
+    char* const block = reinterpret_cast<char*>(competition);
+    return {block + sizeof(CCompetition), block + CRecordArena::kBlockSize};
 }
 
-void CCompetition::operator delete(void* memory, std::size_t size) {
-    if (size <= CRecordArena::kBlockSize)
-        GiveBackRecordBlock(memory);
-    else
-        ::operator delete(memory);
+}  // namespace
+
+CCompetition::CCompetition(CGame* owner, CLake* competitionLake, DateTime start)
+    : memory_(RestOfOwnBlock(this)), game(owner), lake(competitionLake), startTime(start) {}
+
+void* CCompetition::operator new(std::size_t) {
+    tCompetitionBlock = TakeRecordBlock();
+    return tCompetitionBlock;
+}
+
+void CCompetition::operator delete(void* memory, std::size_t) {
+    GiveBackRecordBlock(memory);
 }
 
 // --- species items -------------------------------------------------------------------------
@@ -65,7 +81,7 @@ CLogResultCollection::~CLogResultCollection() {
 
 CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player, std::int32_t place,
                                       std::int32_t weight, bool isLocal, bool disqualified, std::int32_t position) {
-    if (CLogResult* existing = byKey_.Find(player->key)) {
+    if (CLogResult* existing = Find(player->key)) {
         if (isLocal && !localResult) {
             existing->isLocal = true;
             localResult = existing;
@@ -78,7 +94,7 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     // A network game has up to a dozen players: room for them at once instead of growing 1, 2, 4, 8.
     if (results_.size() == results_.capacity()) {
         results_.reserve(results_.empty() ? 12 : 2 * results_.size());
-        byKey_.Reserve(results_.capacity());
+        if (results_.capacity() > kSearchedResults) byKey_.Reserve(results_.capacity());
     }
     std::pmr::memory_resource* memory = results_.get_allocator().resource();
     CLogResult* result = NewRecord<CLogResult>(memory, memory);
@@ -89,13 +105,21 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     result->place = place;
     result->competition = competition;
     result->disqualified = disqualified;
-    byKey_.Insert(result);
     results_.push_back(result);
+    if (results_.size() == kSearchedResults + 1)
+        for (CLogResult* indexed : results_) byKey_.Insert(indexed);
+    else if (results_.size() > kSearchedResults)
+        byKey_.Insert(result);
     if (isLocal) localResult = result;
     return result;
 }
 
-CLogResult* CLogResultCollection::Find(std::wstring_view playerKey) const { return byKey_.Find(playerKey); }
+CLogResult* CLogResultCollection::Find(std::wstring_view playerKey) const {
+    if (results_.size() > kSearchedResults) return byKey_.Find(playerKey);
+    for (CLogResult* result : results_)
+        if (result->player->key == playerKey) return result;
+    return nullptr;
+}
 
 void CLogResultCollection::SortAndRenumber() {
     std::stable_sort(results_.begin(), results_.end(), [](const CLogResult* a, const CLogResult* b) {
@@ -131,6 +155,13 @@ CPlayerEntry* CPlayerEntryList::Add(std::wstring name, CCompetition* competition
 }
 
 // --- players -------------------------------------------------------------------------------
+
+std::vector<CPlayer*> CCompetitionPlayers::Players() const {
+    std::vector<CPlayer*> players;
+    players.reserve(results_.size());
+    for (const CLogResult* result : results_.Results()) players.push_back(result->player);
+    return players;
+}
 
 CPlayer* CPlayerCollection::GetOrAdd(std::wstring_view name, std::wstring_view clanTag, CCountry* country) {
     std::lock_guard guard(lock_);

@@ -162,10 +162,13 @@ public:
     CLogResult* localResult = nullptr;
 
 private:
+    // Up to this many results a search of the list is quicker than an index, and a game rarely
+    // has more players: the index is made only for a larger competition.
+    static constexpr size_t kSearchedResults = 16;
+
     std::pmr::vector<CLogResult*> results_;
-    // Sorted by the players' keys (registry players outlive the competition's results): a log
-    // holds a result for every player of every game, and a sorted vector of pointers takes a
-    // fraction of the memory of a tree with the same logarithmic lookup.
+    // Sorted by the players' keys (registry players outlive the competition's results), once the
+    // competition has more than kSearchedResults; empty before. Pointers alone keep it small.
     CSortedKeys<CLogResult, ResultPlayerKey> byKey_;
 };
 
@@ -196,8 +199,29 @@ private:
     std::pmr::vector<CPlayerEntry*> entries_;
 };
 
-// Players by lower-cased name. The run's registry makes and owns its players (GetOrAdd); a
-// competition's list only refers to registry players (Add).
+// The players of a competition: those its results list names, found by their lower-cased name.
+// The results hold every one of them, so this is a view of the results rather than a list of its
+// own.
+class CCompetitionPlayers {
+public:
+    explicit CCompetitionPlayers(const CLogResultCollection& results) : results_(results) {}
+    CCompetitionPlayers(const CCompetitionPlayers&) = delete;
+    CCompetitionPlayers& operator=(const CCompetitionPlayers&) = delete;
+
+    CPlayer* Find(std::wstring_view key) const {
+        const CLogResult* result = results_.Find(key);
+        return result ? result->player : nullptr;
+    }
+    // In the order of the results list.
+    std::vector<CPlayer*> Players() const;
+    size_t size() const { return results_.size(); }
+
+private:
+    const CLogResultCollection& results_;
+};
+
+// Players by lower-cased name. The run's registry makes and owns its players (GetOrAdd); another
+// list only refers to registry players (Add).
 class CPlayerCollection {
 public:
     // The lists live in `memory`; owned players always come from the free store (Release).
@@ -243,7 +267,7 @@ private:
     std::map<std::wstring, CCountry*, std::less<>> byKey_;
 };
 
-class CCompetition : public CLogPosObject {
+class CCompetition final : public CLogPosObject {
 private:
     // The arena of the competition's results, species items, entries and their lists, declared
     // before them so that it outlives them. A log holds a million species items: made one by one
@@ -252,7 +276,8 @@ private:
 
 public:
     CCompetition(CGame* game, CLake* lake, DateTime startTime);
-    // A log holds tens of thousands of competitions: they come from the arenas' pool too.
+    // A log holds tens of thousands of competitions: each takes a block of the arenas' pool, and
+    // the part of the block it does not fill is the first room of its arena.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size);
     EndStatus status = EndStatus::Aborted;
@@ -271,7 +296,7 @@ public:
     CLogResultCollection results{&memory_};
     CLogResult* biggestFishResult = nullptr;
     CPlayerEntryList entries{&memory_};
-    CPlayerCollection players{&memory_};
+    CCompetitionPlayers players{results};
     std::wstring teamPlayName;
     bool inResults = false;
     bool inTeamPlay = false;

@@ -21,6 +21,9 @@ public:
     static constexpr std::size_t kBlockSize = 512;
 
     CRecordArena() = default;
+    // Starts with the room [free, end), which the arena does not own: what is made there must be
+    // gone before that memory is.
+    CRecordArena(char* free, char* end) : free_(free), end_(end) {}
     CRecordArena(const CRecordArena&) = delete;
     CRecordArena& operator=(const CRecordArena&) = delete;
     ~CRecordArena() override;

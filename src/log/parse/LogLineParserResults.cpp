@@ -39,7 +39,6 @@ void CLogLineParser::OnResultLine() {
               line_);
     }
     run_.currentResult_ = result;
-    competition->players.Add(player);
 }
 
 bool CLogLineParser::OnIndividualHeader() {

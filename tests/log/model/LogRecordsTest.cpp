@@ -55,6 +55,34 @@ TEST_F(ResultsTest, AddCreatesOneResultPerPlayer) {
     EXPECT_EQ(results.Find(L"Pekka"), nullptr);  // keys are lower-cased names
 }
 
+// Small competitions are searched through the list, large ones through an index made once they
+// grow past a dozen and a half players; finding and the one-result-per-player rule hold at every
+// size across that change, and a competition's players are its results' players.
+TEST_F(ResultsTest, EveryPlayerIsFoundOnceAtAnySize) {
+    for (const int count : {1, 2, 16, 17, 18, 40}) {
+        CCompetition competition{nullptr, nullptr, DateTime{}};
+        auto& results = competition.results;
+        std::vector<CLogResult*> made;
+        // Names in descending order, so that the index cannot take the list order for key order.
+        for (int i = count; i-- > 0;) made.push_back(results.Add(&competition, Player(L"P" + std::to_wstring(i)), 1, i, false, false, i));
+        for (int i = 0; i < count; ++i) {
+            const std::wstring key = L"p" + std::to_wstring(i);
+            CLogResult* expected = made[count - 1 - i];
+            EXPECT_EQ(results.Find(key), expected) << count << " " << i;
+            EXPECT_EQ(results.Add(&competition, Player(L"P" + std::to_wstring(i)), 2, 0, false, false, 99), expected);
+            EXPECT_EQ(competition.players.Find(key), expected->player);
+        }
+        EXPECT_EQ(results.Find(L"p" + std::to_wstring(count)), nullptr) << count;
+        EXPECT_EQ(competition.players.Find(L"missing"), nullptr) << count;
+        EXPECT_EQ(results.size(), static_cast<size_t>(count));
+        ASSERT_EQ(competition.players.size(), static_cast<size_t>(count));
+        results.SortAndRenumber();
+        for (int i = 0; i < count; ++i) EXPECT_EQ(results.Find(L"p" + std::to_wstring(i)), made[count - 1 - i]) << count;
+        const std::vector<CPlayer*> players = competition.players.Players();
+        for (size_t i = 0; i < players.size(); ++i) EXPECT_EQ(players[i], results.Results()[i]->player);
+    }
+}
+
 TEST_F(ResultsTest, LocalMark) {
     auto& results = competition_.results;
     CLogResult* matti = results.Add(&competition_, Player(L"Matti"), 2, 500, false, false, 2);

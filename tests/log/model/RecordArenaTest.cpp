@@ -66,7 +66,6 @@ TEST(RecordArenaTest, RecordsKeepTheirAddressesWhileTheCompetitionGrows) {
     for (int i = 0; i < 300; ++i) {
         CPlayer* player = registry.GetOrAdd(L"Pelaaja" + std::to_wstring(i), L"", countries.GetOrAdd(L""));
         CLogResult* result = competition.results.Add(&competition, player, i + 1, 1000 - i, false, false, 10 + i);
-        competition.players.Add(player);
         made.push_back(result);
         items.push_back(result->items.Add(result, &perch, 1, 100 + i, 100 + i, 1000 + i));
         items.push_back(result->items.Add(result, &pike, 2, 200 + i, 150 + i, 2000 + i));
@@ -112,6 +111,31 @@ TEST(RecordArenaTest, BlocksGoBackWithTheirArenaAndAreUsedAgain) {
     delete competition;
     const auto next = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
     EXPECT_EQ(next.get(), address);
+}
+
+// A competition from the pool starts its arena in the rest of its own block; one made anywhere
+// else (here on the stack) must not write past itself.
+TEST(RecordArenaTest, ACompetitionsFirstRecordsShareItsBlockOnlyWhenItHasOne) {
+    CCountryCollection countries;
+    CPlayerCollection registry;
+    CPlayer* player = registry.GetOrAdd(L"Pelaaja", L"", countries.GetOrAdd(L""));
+    const auto inside = [](const void* record, const void* start, std::size_t size) {
+        return record >= start && record < static_cast<const char*>(start) + size;
+    };
+
+    auto pooled = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
+    CLogResult* first = pooled->results.Add(pooled.get(), player, 1, 100, false, false, 1);
+    EXPECT_TRUE(inside(first, pooled.get(), CRecordArena::kBlockSize));
+    EXPECT_FALSE(inside(first, pooled.get(), sizeof(CCompetition)));
+
+    CCompetition local{nullptr, nullptr, DateTime{}};
+    CLogResult* result = local.results.Add(&local, player, 1, 100, false, false, 1);
+    EXPECT_FALSE(inside(result, &local, CRecordArena::kBlockSize));
+    EXPECT_EQ(local.results.Find(L"pelaaja"), result);
+
+    // The competition after a stack one still gets its block's room.
+    auto next = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
+    EXPECT_TRUE(inside(next->results.Add(next.get(), player, 1, 1, false, false, 1), next.get(), CRecordArena::kBlockSize));
 }
 
 // Once the records of a large log are all gone, its memory goes back to the system.
