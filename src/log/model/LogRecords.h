@@ -280,6 +280,10 @@ public:
     // the part of the block it does not fill is the first room of its arena.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size);
+    // Makes this competition's first records in the room `previous` left in its last block; for a
+    // competition that holds no records yet. The log's competitions are made one after another,
+    // and each would otherwise leave half a block unused.
+    void ContinueAfter(CCompetition& previous) { previous.memory_.LendRestTo(memory_); }
     EndStatus status = EndStatus::Aborted;
     GameType gameType = GameType::Unknown;
     CompetitionType competitionType = CompetitionType::Unknown;

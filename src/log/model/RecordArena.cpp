@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/AddressSanitizer.h"
@@ -135,7 +136,24 @@ std::size_t RecordPoolBytes() {
 }
 
 CRecordArena::~CRecordArena() {
-    if (blocks_) BlockPool::Instance().GiveBack(blocks_, oldestBlock_, blockCount_);
+    // The blocks this arena holds last go back to the pool together, chained through their headers.
+    Block* newest = nullptr;
+    Block* oldest = nullptr;
+    std::size_t count = 0;
+    const auto release = [&](Block* block) {
+        if (block->holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+        block->next = newest;
+        newest = block;
+        if (!oldest) oldest = block;
+        ++count;
+    };
+    if (borrowed_) release(borrowed_);
+    for (Block* block = blocks_; block;) {
+        Block* next = block->next;  // read first: once released, the block may be another's
+        release(block);
+        block = next;
+    }
+    if (newest) BlockPool::Instance().GiveBack(newest, oldest, count);
     while (largeBlocks_) {
         Block* next = largeBlocks_->next;
         ::operator delete(static_cast<void*>(largeBlocks_));
@@ -143,30 +161,48 @@ CRecordArena::~CRecordArena() {
     }
 }
 
+void CRecordArena::LendRestTo(CRecordArena& next) {
+    // A bare header's worth of room is not worth a holder.
+    if (!current_ || next.blocks_ || next.borrowed_ || next.free_ || end_ - free_ < static_cast<std::ptrdiff_t>(kHeaderSize))
+        return;
+    current_->holders.fetch_add(1, std::memory_order_relaxed);
+    next.borrowed_ = current_;
+    next.current_ = current_;
+    next.free_ = free_;
+    next.end_ = end_;
+    free_ = end_ = nullptr;
+    current_ = nullptr;
+}
+
 void* CRecordArena::do_allocate(std::size_t bytes, std::size_t alignment) {
-    if (free_) {
-        char* at = AlignUp(free_, alignment);
-        if (at <= end_ && static_cast<std::size_t>(end_ - at) >= bytes) {
-            free_ = at + bytes;
-            return at;
+    for (;;) {
+        if (free_) {
+            char* at = AlignUp(free_, alignment);
+            if (at <= end_ && static_cast<std::size_t>(end_ - at) >= bytes) {
+                free_ = at + bytes;
+                return at;
+            }
         }
+        if (!spareFree_) return NewBlock(bytes, alignment);
+        free_ = std::exchange(spareFree_, nullptr);
+        end_ = std::exchange(spareEnd_, nullptr);
+        current_ = nullptr;
     }
-    return NewBlock(bytes, alignment);
 }
 
 void* CRecordArena::NewBlock(std::size_t bytes, std::size_t alignment) {
     if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
+    static_assert(sizeof(Block) <= kHeaderSize);
     // A request larger than a quarter block (a long list) gets a block of its own, so that the
     // current block's free space is not given up for it.
     if (bytes > kBlockSize / 4) {
         char* memory = static_cast<char*>(::operator new(kHeaderSize + bytes));
-        largeBlocks_ = ::new (memory) Block{largeBlocks_};
+        largeBlocks_ = ::new (memory) Block{largeBlocks_, {1}};
         return memory + kHeaderSize;
     }
     char* memory = static_cast<char*>(BlockPool::Instance().Take());
-    blocks_ = ::new (memory) Block{blocks_};
-    if (!oldestBlock_) oldestBlock_ = blocks_;
-    ++blockCount_;
+    blocks_ = ::new (memory) Block{blocks_, {1}};
+    current_ = blocks_;
     free_ = memory + kHeaderSize + bytes;
     end_ = memory + kBlockSize;
     return memory + kHeaderSize;

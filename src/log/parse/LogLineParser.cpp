@@ -320,6 +320,8 @@ bool CLogLineParser::OnCompetitionStart() {
         Error(L"Invalid competition starting data: " + error.Message(), line_);
         Fatal(WithCause(L"Virheelliset pelin aloitustiedot", error.Message()), line_);
     }
+    // Every competition of the run lives until the run's records are dropped, the last one too.
+    if (run_.lastCompetition_) competition->ContinueAfter(*run_.lastCompetition_);
     CCompetition* stored = run_.currentGame_->competitions.Append(std::move(competition));
 
     if (IsNetworkGame(stored->gameType) && !stored->inResults) {

@@ -107,10 +107,10 @@ TEST(RecordArenaTest, BlocksGoBackWithTheirArenaAndAreUsedAgain) {
     EXPECT_EQ(RecordPoolBytes(), mapped);
 
     auto* competition = new CCompetition{nullptr, nullptr, DateTime{}};
-    const auto* address = competition;
+    const auto address = reinterpret_cast<std::uintptr_t>(competition);
     delete competition;
     const auto next = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
-    EXPECT_EQ(next.get(), address);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(next.get()), address);
 }
 
 // A competition from the pool starts its arena in the rest of its own block; one made anywhere
@@ -136,6 +136,104 @@ TEST(RecordArenaTest, ACompetitionsFirstRecordsShareItsBlockOnlyWhenItHasOne) {
     // The competition after a stack one still gets its block's room.
     auto next = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
     EXPECT_TRUE(inside(next->results.Add(next.get(), player, 1, 1, false, false, 1), next.get(), CRecordArena::kBlockSize));
+}
+
+// Arenas that share a block through LendRestTo: what each makes stays its own, and the block lives
+// until the last of them is gone, whichever goes first. Under the address sanitizer a block given
+// back too early is caught as a read of freed memory.
+TEST(RecordArenaTest, LentRoomIsSharedUntilEveryHolderIsGone) {
+    for (const bool lenderGoesFirst : {true, false}) {
+        ASSERT_EQ(RecordPoolBytes(), 0u) << "a record of another test is still alive";
+        std::vector<std::unique_ptr<CRecordArena>> arenas;  // lender, borrower, and the borrower's borrower
+        for (int i = 0; i < 3; ++i) arenas.push_back(std::make_unique<CRecordArena>());
+        struct Area {
+            unsigned char* memory;
+            std::size_t bytes;
+            int arena;
+        };
+        std::vector<Area> given;
+        const auto fill = [&](int arena, std::size_t bytes) {
+            auto* memory = static_cast<unsigned char*>(arenas[arena]->allocate(bytes, 8));
+            std::memset(memory, static_cast<int>(given.size() % 251), bytes);
+            given.push_back({memory, bytes, arena});
+            return memory;
+        };
+        const auto intact = [&] {
+            for (std::size_t i = 0; i < given.size(); ++i) {
+                if (!arenas[given[i].arena]) continue;
+                for (std::size_t b = 0; b < given[i].bytes; ++b)
+                    ASSERT_EQ(given[i].memory[b], static_cast<unsigned char>(i % 251)) << "area " << i;
+            }
+        };
+
+        unsigned char* last = fill(0, 40);
+        arenas[0]->LendRestTo(*arenas[1]);
+        unsigned char* borrowed = fill(1, 24);
+        // The borrower continues right after the lender's last record, in the same block.
+        EXPECT_EQ(borrowed, last + 40);
+        // A borrower that has made a record cannot borrow again; one that has made none lends on.
+        arenas[0]->LendRestTo(*arenas[1]);
+        arenas[1]->LendRestTo(*arenas[2]);
+        EXPECT_EQ(fill(2, 16), borrowed + 24);
+        // The lender's next record takes a block of its own instead of the lent room.
+        EXPECT_NE(fill(0, 40), borrowed + 24 + 16);
+        for (int i = 0; i < 30; ++i) {
+            fill(0, 8 + i);
+            fill(1, 16 + i);
+            fill(2, 24);
+        }
+        intact();
+
+        if (lenderGoesFirst) {
+            arenas[0].reset();
+            arenas[2].reset();
+        } else {
+            arenas[1].reset();
+            arenas[2].reset();
+        }
+        intact();
+        EXPECT_GT(RecordPoolBytes(), 0u);
+        arenas.clear();
+        EXPECT_EQ(RecordPoolBytes(), 0u) << "a shared block was not given back";
+    }
+}
+
+// Competitions of a parse follow one another in their blocks, yet each keeps its records.
+TEST(RecordArenaTest, ACompetitionContinuesInTheRoomThePreviousOneLeft) {
+    CCountryCollection countries;
+    CPlayerCollection registry;
+    CFish perch(L"ahven", L"Ahven");
+    std::vector<std::unique_ptr<CCompetition>> competitions;
+    std::vector<std::pair<int, CLogResult*>> results;  // with the competition's number
+    for (int i = 0; i < 50; ++i) {
+        auto competition = std::make_unique<CCompetition>(nullptr, nullptr, DateTime{});
+        if (!competitions.empty()) competition->ContinueAfter(*competitions.back());
+        for (int r = 0; r < i % 5; ++r) {
+            CPlayer* player = registry.GetOrAdd(L"Pelaaja" + std::to_wstring(r), L"", countries.GetOrAdd(L""));
+            CLogResult* result = competition->results.Add(competition.get(), player, 1, i, false, false, i);
+            result->items.Add(result, &perch, 1, i, i, i);
+            results.emplace_back(i, result);
+        }
+        competitions.push_back(std::move(competition));
+    }
+    for (int i = 0; i < 40; i += 2) competitions[i].reset();  // every other one goes
+    // New records take what went back to the pool; none may land on a record still alive.
+    std::vector<std::unique_ptr<CCompetition>> later;
+    for (int i = 0; i < 40; ++i) {
+        later.push_back(std::make_unique<CCompetition>(nullptr, nullptr, DateTime{}));
+        if (i > 0) later.back()->ContinueAfter(*later[i - 1]);
+        for (int r = 0; r < 4; ++r) {
+            CPlayer* player = registry.GetOrAdd(L"Muu" + std::to_wstring(r), L"", countries.GetOrAdd(L""));
+            CLogResult* result = later.back()->results.Add(later.back().get(), player, 1, -1, false, false, -1);
+            result->items.Add(result, &perch, 1, -1, -1, -1);
+        }
+    }
+    for (const auto& [number, result] : results) {
+        if (!competitions[number]) continue;
+        EXPECT_EQ(result->competition, competitions[number].get());
+        EXPECT_EQ(result->weight, number);
+        EXPECT_EQ(result->items.Items().front()->totalWeight, number);
+    }
 }
 
 // Once the records of a large log are all gone, its memory goes back to the system.
