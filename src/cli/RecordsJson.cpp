@@ -1,8 +1,12 @@
 #include "cli/RecordsJson.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
 #include "log/model/LogRecords.h"
 #include "log/parse/ParseThread.h"
@@ -95,9 +99,12 @@ Json ParseRunToJson(CParseThread& run, bool failed) {
 namespace {
 // Writes compact JSON into a buffer that goes out a competition at a time, in the layout of
 // nlohmann's dump(): no blanks, members in the order written, strings escaped as it escapes them.
+// A large log's document runs to hundreds of megabytes, so the buffer is written through a plain
+// pointer: each call makes room for its longest outcome once instead of growing a string by
+// every character.
 class JsonStream {
 public:
-    explicit JsonStream(std::ostream& out) : out_(out) {}
+    explicit JsonStream(std::ostream& out) : out_(out), buffer_(kFlushBytes + kRoomAhead) { at_ = buffer_.data(); }
     ~JsonStream() { Flush(); }
     JsonStream(const JsonStream&) = delete;
     JsonStream& operator=(const JsonStream&) = delete;
@@ -109,58 +116,59 @@ public:
     // The key of the next member; the value follows with one of the calls below.
     // Keys are this file's own names: nothing in them needs escaping.
     void Key(std::string_view key) {
+        Room(key.size() + 4);
         Separate();
-        buffer_ += '"';
-        buffer_ += key;
-        buffer_ += "\":";
+        *at_++ = '"';
+        Put(key);
+        *at_++ = '"';
+        *at_++ = ':';
         afterKey_ = true;
     }
     void Int(std::int64_t value) {
+        Room(24);
         Separate();
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        buffer_.append(digits, end);
+        at_ = std::to_chars(at_, at_ + 24, value).ptr;
     }
     void Bool(bool value) {
+        Room(6);
         Separate();
-        buffer_ += value ? "true" : "false";
+        Put(value ? std::string_view("true") : std::string_view("false"));
     }
     void Null() {
+        Room(5);
         Separate();
-        buffer_ += "null";
+        Put("null");
     }
     void String(std::string_view utf8) {
+        // An escaped character takes at most six bytes.
+        Room(6 * utf8.size() + 3);
         Separate();
-        AppendString(utf8);
+        *at_++ = '"';
+        for (const char c : utf8) PutEscaped(c);
+        *at_++ = '"';
     }
-    // Most characters of a log's texts stand for themselves: they are copied a run at a time, and
-    // only the others are encoded (as UTF-8) and escaped one by one.
+    // Most characters of a log's texts stand for themselves and are copied as they are; only the
+    // others are encoded (as UTF-8) and escaped.
     void String(std::wstring_view text) {
+        // A character takes at most four bytes of UTF-8, or six escaped.
+        Room(6 * text.size() + 3);
         Separate();
-        buffer_ += '"';
-        size_t i = 0;
-        while (i < text.size()) {
-            size_t plain = i;
-            while (plain < text.size() && StandsForItself(text[plain])) ++plain;
-            if (plain > i) {
-                const size_t at = buffer_.size();
-                buffer_.resize(at + (plain - i));
-                char* to = buffer_.data() + at;
-                for (size_t k = i; k < plain; ++k) *to++ = static_cast<char>(text[k]);
-                i = plain;
+        *at_++ = '"';
+        for (const wchar_t c : text) {
+            if (StandsForItself(c)) {
+                *at_++ = static_cast<char>(c);
+                continue;
             }
-            if (i < text.size()) {
-                utf8_.clear();
-                AppendUtf8(utf8_, static_cast<char32_t>(text[i++]));
-                AppendEscaped(utf8_);
-            }
+            utf8_.clear();
+            AppendUtf8(utf8_, static_cast<char32_t>(c));
+            for (const char byte : utf8_) PutEscaped(byte);
         }
-        buffer_ += '"';
+        *at_++ = '"';
     }
     void Member(std::string_view key, std::wstring_view text) { Key(key), String(text); }
     void Member(std::string_view key, std::int64_t value) { Key(key), Int(value); }
     void MemberBool(std::string_view key, bool value) { Key(key), Bool(value); }
-    void MemberTime(std::string_view key, const DateTime& time) { Key(key), String(std::string_view(time.ToIso())); }
+    void MemberTime(std::string_view key, const DateTime& time) { Key(key), Time(time); }
     void MemberTimeOrNull(std::string_view key, const DateTime& time) {
         if (time.IsZero())
             Key(key), Null();
@@ -170,64 +178,111 @@ public:
 
     // Hands what is written so far to the stream; called between competitions.
     void FlushIfLarge() {
-        if (buffer_.size() >= kFlushBytes) Flush();
+        if (Written() >= kFlushBytes) Flush();
     }
     void Flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-        buffer_.clear();
+        out_.write(buffer_.data(), static_cast<std::streamsize>(Written()));
+        at_ = buffer_.data();
     }
 
 private:
     static constexpr size_t kFlushBytes = 1 << 16;
+    // Room every call may take without asking: a competition's members stay well within it.
+    static constexpr size_t kRoomAhead = 1 << 12;
+
+    size_t Written() const { return static_cast<size_t>(at_ - buffer_.data()); }
+    // Makes room for `bytes` more (a separator included).
+    void Room(size_t bytes) {
+        if (Written() + bytes + 1 <= buffer_.size()) return;
+        const size_t written = Written();
+        buffer_.resize(std::max(2 * buffer_.size(), written + bytes + 1));
+        at_ = buffer_.data() + written;
+    }
+    void Put(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+    }
+    // As DateTime::ToIso writes it, without making a string for it.
+    void Time(const DateTime& time) {
+        Room(32);
+        Separate();
+        *at_++ = '"';
+        PutDigits(time.year, 4);
+        *at_++ = '-';
+        PutDigits(time.month, 2);
+        *at_++ = '-';
+        PutDigits(time.day, 2);
+        *at_++ = 'T';
+        PutDigits(time.hour, 2);
+        *at_++ = ':';
+        PutDigits(time.minute, 2);
+        *at_++ = ':';
+        PutDigits(time.second, 2);
+        *at_++ = '"';
+    }
+    // A number of at least `width` digits, with leading zeros (printf's %0*d).
+    void PutDigits(int value, int width) {
+        if (value < 0 || value > 9999) {
+            char text[16];
+            const int length = std::snprintf(text, sizeof text, "%0*d", width, value);
+            Put(std::string_view(text, static_cast<size_t>(length)));
+            return;
+        }
+        char digits[4];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0);
+        for (int pad = count; pad < width; ++pad) *at_++ = '0';
+        while (count > 0) *at_++ = digits[--count];
+    }
 
     void Open(char bracket) {
+        Room(2);
         Separate();
-        buffer_ += bracket;
+        *at_++ = bracket;
         first_ = true;
     }
     void Close(char bracket) {
-        buffer_ += bracket;
+        Room(1);
+        *at_++ = bracket;
         first_ = false;
     }
-    // A comma before every value but the first of its container and a member's own value.
+    // A comma before every value but the first of its container and a member's own value; the
+    // caller has made room for it.
     void Separate() {
         if (afterKey_)
             afterKey_ = false;
         else if (!first_)
-            buffer_ += ',';
+            *at_++ = ',';
         first_ = false;
     }
     static bool StandsForItself(wchar_t c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
-    void AppendString(std::string_view utf8) {
-        buffer_ += '"';
-        AppendEscaped(utf8);
-        buffer_ += '"';
-    }
-    void AppendEscaped(std::string_view utf8) {
+    void PutEscaped(char c) {
         static constexpr char kHex[] = "0123456789abcdef";
-        for (const char c : utf8) {
-            switch (c) {
-                case '"': buffer_ += "\\\""; break;
-                case '\\': buffer_ += "\\\\"; break;
-                case '\b': buffer_ += "\\b"; break;
-                case '\f': buffer_ += "\\f"; break;
-                case '\n': buffer_ += "\\n"; break;
-                case '\r': buffer_ += "\\r"; break;
-                case '\t': buffer_ += "\\t"; break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
-                        buffer_ += "\\u00";
-                        buffer_ += kHex[(c >> 4) & 0xF];
-                        buffer_ += kHex[c & 0xF];
-                    } else {
-                        buffer_ += c;
-                    }
-            }
+        switch (c) {
+            case '"': Put("\\\""); break;
+            case '\\': Put("\\\\"); break;
+            case '\b': Put("\\b"); break;
+            case '\f': Put("\\f"); break;
+            case '\n': Put("\\n"); break;
+            case '\r': Put("\\r"); break;
+            case '\t': Put("\\t"); break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    Put("\\u00");
+                    *at_++ = kHex[(c >> 4) & 0xF];
+                    *at_++ = kHex[c & 0xF];
+                } else {
+                    *at_++ = c;
+                }
         }
     }
 
     std::ostream& out_;
-    std::string buffer_;
+    std::vector<char> buffer_;
+    char* at_ = nullptr;
     std::string utf8_;
     bool first_ = true;
     bool afterKey_ = false;

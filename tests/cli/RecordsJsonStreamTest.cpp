@@ -76,5 +76,23 @@ TEST(RecordsJsonStreamTest, StringsAreEscapedAsTheLibraryEscapesThem) {
     ExpectSameDocument(log);
 }
 
+// A name longer than the stream's buffer, of characters that all grow when encoded.
+TEST(RecordsJsonStreamTest, ATextLongerThanTheBufferIsWrittenWhole) {
+    const std::string name(60000, '\xE4');  // a line may hold 64 KiB
+    const std::string log =
+        "---------- NEW GAME STARTS (v1.0) [12.03.2011 20:10] ----------\r\n"
+        "New LAN SERVER competition started: Iso j\xE4rvi. (3.2. 20:15/60/HARD/NORMAL/NORMAL ICE) [12.03.2011 20:14]\r\n"
+        "Competition finished. Results:\r\n"
+        "*1. " + name + " 1234 g\r\n"
+        "2. \x1F" + name + " 1000 g\r\n"
+        "GAME EXIT. Play time: 45 min. Total competitions: 1 [12.03.2011 20:55]\r\n";
+    ExpectSameDocument(log);
+    test::TempFolder folder;
+    CQueuedEventChannel channel;
+    CParseThread run(channel);
+    ASSERT_TRUE(RunToEnd(run, channel, folder.Write("playlog.txt", log), false));
+    EXPECT_GT(Streamed(run, false).size(), 4 * name.size());  // both names, two bytes a letter
+}
+
 }  // namespace
 }  // namespace norvalo
