@@ -14,10 +14,13 @@
 
 #include <chrono>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "LogGenerator.h"
+#include "cli/CliMain.h"
 #include "support/PlaylogBuilder.h"
 #include "support/SmallTmpfs.h"
 #include "support/SourceTree.h"
@@ -180,6 +183,34 @@ TEST_F(CliProgramTest, EveryCommandThatReadsALogTakesAnyFileNameUnderTheCLocale)
     }
     EXPECT_THAT(ReadFile(Place("tulokset \xF0\x9F\x90\x9F.html")), HasSubstr("Pelej&#xE4;&nbsp;pelattu:&nbsp;3"));
     EXPECT_EQ(ReadFile(Place("tulokset \xC3\xA4.ods")).substr(0, 2), "PK");
+}
+
+// What the program prints of a parse, on both of its outputs, is what the command prints in
+// process, for a log large enough to be read ahead and for one that fails half way.
+TEST_F(CliProgramTest, TheProgramsParsePrintsWhatTheCommandPrints) {
+    loggen::LogGenOptions options;
+    options.seed = 7;
+    options.targetBytes = 3 * 1024 * 1024;
+    const auto large = folder.Write("large.txt", loggen::GenerateLog(options));
+    options.structuralFaults = true;
+    const auto faulty = folder.Write("faulty.txt", loggen::GenerateLog(options));
+    for (const auto& log : {large, faulty}) {
+        for (const std::vector<std::string>& flags : std::vector<std::vector<std::string>>{{}, {"--safe"}, {"--json"}, {"--safe", "--json"}}) {
+            std::vector<std::string> args = {"parse"};
+            args.insert(args.end(), flags.begin(), flags.end());
+            args.push_back(log.string());
+            SCOPED_TRACE(log.filename().string() + " " + ::testing::PrintToString(flags));
+            std::istringstream in;
+            std::ostringstream out;
+            std::ostringstream err;
+            const int status = RunCli(args, in, out, err);
+            EXPECT_EQ(status, log == faulty ? 1 : 0);
+            const auto program = Run(args);
+            EXPECT_EQ(program.status, status);
+            EXPECT_EQ(program.out, out.str());
+            EXPECT_EQ(program.err, err.str());
+        }
+    }
 }
 
 // The team play follows the log by its name and writes its results file under a name of the same
