@@ -85,6 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         FixtureCase{"Windows1252", "J\xE4rvi \x80 \x8A\x9F\xC5\xD6\r\n", {{L"Järvi € ŠŸÅÖ", 14}}},
         FixtureCase{"ZeroByteCutsTheText", std::string("ab\0cd\r\nef\r\n", 11), {{L"ab", 7}, {L"ef", 11}}},
         FixtureCase{"LeadingZeroByte", std::string("\0x\r\ny", 5), {{L"", 4}, {L"y", 5}}},
+        FixtureCase{"ZeroByteAfterAHighControl", std::string("\x80" "a\0\x81" "b\r\n", 7), {{L"\u20AC" L"a", 7}}},
         FixtureCase{"EmptyFile", "", {}},
         FixtureCase{"OnlyCrLf", "\r\n", {{L"", 2}}}),
     [](const testing::TestParamInfo<FixtureCase>& info) { return std::string(info.param.name); });
