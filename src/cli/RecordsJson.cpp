@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <concepts>
 #include <cstdio>
 #include <cstring>
 #include <ostream>
@@ -99,9 +100,9 @@ Json ParseRunToJson(CParseThread& run, bool failed) {
 namespace {
 // Writes compact JSON into a buffer that goes out a competition at a time, in the layout of
 // nlohmann's dump(): no blanks, members in the order written, strings escaped as it escapes them.
-// A large log's document runs to hundreds of megabytes, so the buffer is written through a plain
-// pointer: each call makes room for its longest outcome once instead of growing a string by
-// every character.
+// A large log's document runs to hundreds of megabytes: the writers below spell out each record's
+// fixed members, punctuation included, as literal fragments, and the buffer is written through a
+// plain pointer, with room made once for a call's longest outcome.
 class JsonStream {
 public:
     explicit JsonStream(std::ostream& out) : out_(out), buffer_(kFlushBytes + kRoomAhead) { at_ = buffer_.data(); }
@@ -109,51 +110,35 @@ public:
     JsonStream(const JsonStream&) = delete;
     JsonStream& operator=(const JsonStream&) = delete;
 
-    void BeginObject() { Open('{'); }
-    void EndObject() { Close('}'); }
-    void BeginArray() { Open('['); }
-    void EndArray() { Close(']'); }
-    // The key of the next member; the value follows with one of the calls below.
-    // Keys are this file's own names: nothing in them needs escaping.
-    void Key(std::string_view key) {
-        Room(key.size() + 4);
-        Separate();
-        *at_++ = '"';
-        Put(key);
-        *at_++ = '"';
-        *at_++ = ':';
-        afterKey_ = true;
+    // JSON text as it stands: this file's own keys and punctuation, which need no escaping.
+    template <size_t N>
+    JsonStream& operator<<(const char (&fragment)[N]) {
+        Room(N);
+        Put(std::string_view(fragment, N - 1));
+        return *this;
     }
-    void Int(std::int64_t value) {
+    JsonStream& operator<<(std::int64_t value) {
         Room(24);
-        Separate();
         at_ = std::to_chars(at_, at_ + 24, value).ptr;
+        return *this;
     }
-    void Bool(bool value) {
+    JsonStream& operator<<(std::int32_t value) { return *this << static_cast<std::int64_t>(value); }
+    JsonStream& operator<<(std::uint32_t value) { return *this << static_cast<std::int64_t>(value); }
+    // Only a bool itself: a pointer (a literal that lost its length) must not pass for one.
+    template <typename Bool>
+        requires std::same_as<Bool, bool>
+    JsonStream& operator<<(Bool value) {
         Room(6);
-        Separate();
         Put(value ? std::string_view("true") : std::string_view("false"));
+        return *this;
     }
-    void Null() {
-        Room(5);
-        Separate();
-        Put("null");
-    }
-    void String(std::string_view utf8) {
-        // An escaped character takes at most six bytes.
-        Room(6 * utf8.size() + 3);
-        Separate();
-        *at_++ = '"';
-        for (const char c : utf8) PutEscaped(c);
-        *at_++ = '"';
-    }
-    // Most characters of a log's texts stand for themselves and are copied as they are; only the
-    // others are encoded (as UTF-8) and escaped.
-    void String(std::wstring_view text) {
+    // A string value, quoted and escaped.
+    JsonStream& operator<<(std::wstring_view text) {
         // A character takes at most four bytes of UTF-8, or six escaped.
-        Room(6 * text.size() + 3);
-        Separate();
+        Room(6 * text.size() + 2);
         *at_++ = '"';
+        // Most characters of a log's texts stand for themselves and are copied as they are; only
+        // the others are encoded (as UTF-8) and escaped.
         for (const wchar_t c : text) {
             if (StandsForItself(c)) {
                 *at_++ = static_cast<char>(c);
@@ -164,48 +149,12 @@ public:
             for (const char byte : utf8_) PutEscaped(byte);
         }
         *at_++ = '"';
+        return *this;
     }
-    void Member(std::string_view key, std::wstring_view text) { Key(key), String(text); }
-    void Member(std::string_view key, std::int64_t value) { Key(key), Int(value); }
-    void MemberBool(std::string_view key, bool value) { Key(key), Bool(value); }
-    void MemberTime(std::string_view key, const DateTime& time) { Key(key), Time(time); }
-    void MemberTimeOrNull(std::string_view key, const DateTime& time) {
-        if (time.IsZero())
-            Key(key), Null();
-        else
-            MemberTime(key, time);
-    }
-
-    // Hands what is written so far to the stream; called between competitions.
-    void FlushIfLarge() {
-        if (Written() >= kFlushBytes) Flush();
-    }
-    void Flush() {
-        out_.write(buffer_.data(), static_cast<std::streamsize>(Written()));
-        at_ = buffer_.data();
-    }
-
-private:
-    static constexpr size_t kFlushBytes = 1 << 16;
-    // Room every call may take without asking: a competition's members stay well within it.
-    static constexpr size_t kRoomAhead = 1 << 12;
-
-    size_t Written() const { return static_cast<size_t>(at_ - buffer_.data()); }
-    // Makes room for `bytes` more (a separator included).
-    void Room(size_t bytes) {
-        if (Written() + bytes + 1 <= buffer_.size()) return;
-        const size_t written = Written();
-        buffer_.resize(std::max(2 * buffer_.size(), written + bytes + 1));
-        at_ = buffer_.data() + written;
-    }
-    void Put(std::string_view text) {
-        std::memcpy(at_, text.data(), text.size());
-        at_ += text.size();
-    }
-    // As DateTime::ToIso writes it, without making a string for it.
-    void Time(const DateTime& time) {
+    JsonStream& operator<<(const std::wstring& text) { return *this << std::wstring_view(text); }
+    // A time as DateTime::ToIso writes it, quoted.
+    JsonStream& operator<<(const DateTime& time) {
         Room(32);
-        Separate();
         *at_++ = '"';
         PutDigits(time.year, 4);
         *at_++ = '-';
@@ -219,6 +168,34 @@ private:
         *at_++ = ':';
         PutDigits(time.second, 2);
         *at_++ = '"';
+        return *this;
+    }
+    JsonStream& TimeOrNull(const DateTime& time) { return time.IsZero() ? *this << "null" : *this << time; }
+
+    // Hands what is written so far to the stream; called between competitions.
+    void FlushIfLarge() {
+        if (Written() >= kFlushBytes) Flush();
+    }
+    void Flush() {
+        out_.write(buffer_.data(), static_cast<std::streamsize>(Written()));
+        at_ = buffer_.data();
+    }
+
+private:
+    static constexpr size_t kFlushBytes = 1 << 16;
+    // Room a competition's members mostly take without the buffer growing.
+    static constexpr size_t kRoomAhead = 1 << 12;
+
+    size_t Written() const { return static_cast<size_t>(at_ - buffer_.data()); }
+    void Room(size_t bytes) {
+        if (Written() + bytes <= buffer_.size()) return;
+        const size_t written = Written();
+        buffer_.resize(std::max(2 * buffer_.size(), written + bytes));
+        at_ = buffer_.data() + written;
+    }
+    void Put(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
     }
     // A number of at least `width` digits, with leading zeros (printf's %0*d).
     void PutDigits(int value, int width) {
@@ -236,27 +213,6 @@ private:
         } while (value > 0);
         for (int pad = count; pad < width; ++pad) *at_++ = '0';
         while (count > 0) *at_++ = digits[--count];
-    }
-
-    void Open(char bracket) {
-        Room(2);
-        Separate();
-        *at_++ = bracket;
-        first_ = true;
-    }
-    void Close(char bracket) {
-        Room(1);
-        *at_++ = bracket;
-        first_ = false;
-    }
-    // A comma before every value but the first of its container and a member's own value; the
-    // caller has made room for it.
-    void Separate() {
-        if (afterKey_)
-            afterKey_ = false;
-        else if (!first_)
-            *at_++ = ',';
-        first_ = false;
     }
     static bool StandsForItself(wchar_t c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
     void PutEscaped(char c) {
@@ -284,110 +240,88 @@ private:
     std::vector<char> buffer_;
     char* at_ = nullptr;
     std::string utf8_;
-    bool first_ = true;
-    bool afterKey_ = false;
 };
 
+std::wstring_view NameOrEmpty(const CCountry* country) { return country ? std::wstring_view(country->name) : std::wstring_view(); }
+std::wstring_view NameOrEmpty(const CLake* lake) { return lake ? std::wstring_view(lake->name) : std::wstring_view(); }
+
+// Each writer below gives its record's members in the order of the tree's document (above).
 void WriteResult(const CLogResult& result, JsonStream& json) {
     const CPlayer& player = *result.player;
-    json.BeginObject();
-    json.Member("position", result.position);
-    json.Member("name", player.name);
-    json.Member("clanTag", player.clanTag);
-    json.Member("country", player.country ? std::wstring_view(player.country->name) : std::wstring_view());
-    json.MemberBool("isLocal", result.isLocal);
-    json.Member("weight", result.weight);
-    json.Member("place", result.place);
-    json.MemberBool("disqualified", result.disqualified);
-    json.Key("items");
-    json.BeginArray();
-    for (const auto& item : result.items.Items()) {
-        json.BeginObject();
-        json.Member("position", item->position);
-        json.Member("fish", item->fish->logName);
-        json.Member("count", item->count);
-        json.Member("totalWeight", item->totalWeight);
-        json.Member("biggest", item->biggest);
-        json.EndObject();
+    json << R"({"position":)" << result.position << R"(,"name":)" << player.name << R"(,"clanTag":)"
+         << player.clanTag << R"(,"country":)" << NameOrEmpty(player.country) << R"(,"isLocal":)"
+         << result.isLocal << R"(,"weight":)" << result.weight << R"(,"place":)" << result.place
+         << R"(,"disqualified":)" << result.disqualified << R"(,"items":[)";
+    bool first = true;
+    for (const CLogResultItem* item : result.items.Items()) {
+        if (!first) json << ",";
+        json << R"({"position":)" << item->position << R"(,"fish":)"
+             << item->fish->logName << R"(,"count":)" << item->count << R"(,"totalWeight":)" << item->totalWeight
+             << R"(,"biggest":)" << item->biggest << "}";
+        first = false;
     }
-    json.EndArray();
-    json.EndObject();
+    json << "]}";
 }
 
 void WriteCompetition(const CCompetition& competition, JsonStream& json) {
-    json.BeginObject();
-    json.Member("position", competition.position);
-    json.Member("status", static_cast<int>(competition.status));
-    json.Member("gameType", static_cast<int>(competition.gameType));
-    json.Member("competitionType", static_cast<int>(competition.competitionType));
-    json.Member("season", static_cast<int>(competition.season));
-    json.Member("timeOfDay", static_cast<int>(competition.timeOfDay));
-    json.Member("iceType", static_cast<int>(competition.iceType));
-    json.Member("difficulty", static_cast<int>(competition.difficulty));
-    json.Member("lake", competition.lake ? std::wstring_view(competition.lake->name) : std::wstring_view());
-    json.MemberTimeOrNull("gameDateTime", competition.gameDateTime);
-    json.MemberTime("startTime", competition.startTime);
-    json.Member("acceleratedAtMinute", competition.acceleratedAtMinute);
-    json.Member("minutes", competition.minutes);
-    json.MemberBool("inResults", competition.inResults);
-    json.MemberBool("inTeamPlay", competition.inTeamPlay);
-    json.Member("teamPlayName", competition.teamPlayName);
+    json << R"({"position":)" << competition.position << R"(,"status":)" << static_cast<int>(competition.status)
+         << R"(,"gameType":)" << static_cast<int>(competition.gameType) << R"(,"competitionType":)"
+         << static_cast<int>(competition.competitionType) << R"(,"season":)" << static_cast<int>(competition.season)
+         << R"(,"timeOfDay":)" << static_cast<int>(competition.timeOfDay) << R"(,"iceType":)"
+         << static_cast<int>(competition.iceType) << R"(,"difficulty":)" << static_cast<int>(competition.difficulty)
+         << R"(,"lake":)" << NameOrEmpty(competition.lake) << R"(,"gameDateTime":)";
+    json.TimeOrNull(competition.gameDateTime);
+    json << R"(,"startTime":)" << competition.startTime << R"(,"acceleratedAtMinute":)"
+         << competition.acceleratedAtMinute << R"(,"minutes":)" << competition.minutes << R"(,"inResults":)"
+         << competition.inResults << R"(,"inTeamPlay":)" << competition.inTeamPlay << R"(,"teamPlayName":)"
+         << competition.teamPlayName << R"(,"biggestFish":)";
     if (const CLogResult* biggest = competition.biggestFishResult)
-        json.Member("biggestFish", biggest->player->name);
+        json << biggest->player->name;
     else
-        json.Key("biggestFish"), json.Null();
-    json.Key("results");
-    json.BeginArray();
-    for (const auto& result : competition.results.Results()) WriteResult(*result, json);
-    json.EndArray();
-    json.Key("entries");
-    json.BeginArray();
-    for (const auto& entry : competition.entries.Entries()) {
-        json.BeginObject();
-        json.Member("position", entry->position);
-        json.Member("kind", entry->kind);
-        json.Member("name", entry->name);
-        json.Member("address", entry->address);
-        json.EndObject();
+        json << "null";
+    json << R"(,"results":[)";
+    bool first = true;
+    for (const CLogResult* result : competition.results.Results()) {
+        if (!first) json << ",";
+        WriteResult(*result, json);
+        first = false;
     }
-    json.EndArray();
-    json.EndObject();
+    json << R"(],"entries":[)";
+    first = true;
+    for (const CPlayerEntry* entry : competition.entries.Entries()) {
+        if (!first) json << ",";
+        json << R"({"position":)" << entry->position << R"(,"kind":)" << entry->kind
+             << R"(,"name":)" << entry->name << R"(,"address":)" << entry->address << "}";
+        first = false;
+    }
+    json << "]}";
 }
 }  // namespace
 
 void WriteParseRunJson(CParseThread& run, bool failed, std::ostream& out) {
     JsonStream json(out);
-    json.BeginObject();
-    json.MemberBool("ok", !failed);
-    json.Member("errorText", run.ErrorText());
-    json.Member("errorLineNumber", run.ErrorLineNumber());
-    json.Key("stats");
-    json.BeginObject();
-    json.Member("gameCount", run.GameCount());
-    json.Member("competitionCount", run.CompetitionCount());
-    json.Member("totalMinutes", run.TotalMinutes());
-    json.EndObject();
-    json.Key("games");
-    json.BeginArray();
+    json << R"({"ok":)" << !failed << R"(,"errorText":)" << run.ErrorText() << R"(,"errorLineNumber":)"
+         << run.ErrorLineNumber() << R"(,"stats":{"gameCount":)" << run.GameCount() << R"(,"competitionCount":)"
+         << run.CompetitionCount() << R"(,"totalMinutes":)" << run.TotalMinutes() << R"(},"games":[)";
+    bool firstGame = true;
     for (const auto& game : run.Games().Games()) {
-        json.BeginObject();
-        json.Member("position", game->position);
-        json.Member("status", static_cast<int>(game->status));
-        json.Member("version", game->version);
-        json.MemberTime("startTime", game->startTime);
-        json.MemberTimeOrNull("endTime", game->endTime);
-        json.Member("playMinutes", game->playMinutes);
-        json.Key("competitions");
-        json.BeginArray();
+        if (!firstGame) json << ",";
+        json << R"({"position":)" << game->position << R"(,"status":)"
+             << static_cast<int>(game->status) << R"(,"version":)" << game->version << R"(,"startTime":)"
+             << game->startTime << R"(,"endTime":)";
+        json.TimeOrNull(game->endTime);
+        json << R"(,"playMinutes":)" << game->playMinutes << R"(,"competitions":[)";
+        bool first = true;
         for (const CCompetition* competition : game->competitions.Items()) {
+            if (!first) json << ",";
             WriteCompetition(*competition, json);
             json.FlushIfLarge();
+            first = false;
         }
-        json.EndArray();
-        json.EndObject();
+        json << "]}";
+        firstGame = false;
     }
-    json.EndArray();
-    json.EndObject();
+    json << "]}";
 }
 
 }  // namespace norvalo
