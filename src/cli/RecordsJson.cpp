@@ -188,7 +188,10 @@ private:
 
     size_t Written() const { return static_cast<size_t>(at_ - buffer_.data()); }
     void Room(size_t bytes) {
-        if (Written() + bytes <= buffer_.size()) return;
+        if (bytes > static_cast<size_t>(buffer_.data() + buffer_.size() - at_)) Grow(bytes);
+    }
+    // Kept out of line, so that every call's check of the room stays small enough to inline.
+    [[gnu::noinline]] void Grow(size_t bytes) {
         const size_t written = Written();
         buffer_.resize(std::max(2 * buffer_.size(), written + bytes));
         at_ = buffer_.data() + written;
