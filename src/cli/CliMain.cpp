@@ -40,7 +40,8 @@ constexpr const char* kUsage =
 
 std::string VersionText() { return std::string("norvalo-cli ") + NORVALO_VERSION + "\n"; }
 
-int RunCli(const std::vector<std::string>& all, std::istream& in, std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& all, std::istream& in, std::ostream& out, std::ostream& err,
+           CommandEnd end) {
     if (all.empty()) {
         err << kUsage;
         return 2;
@@ -55,7 +56,7 @@ int RunCli(const std::vector<std::string>& all, std::istream& in, std::ostream& 
         out << VersionText();
         return 0;
     }
-    if (command == "parse") return RunParseCommand(args, out, err);
+    if (command == "parse") return RunParseCommand(args, out, err, end);
     if (command == "screenshot") return RunScreenShotCommand(args, out, err);
     if (command == "settings") return RunSettingsCommand(args, in, out, err);
     if (command == "standings") return RunStandingsCommand(args, out, err);

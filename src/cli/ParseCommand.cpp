@@ -1,6 +1,8 @@
 #include "cli/ParseCommand.h"
 
+#include <memory>
 #include <ostream>
+#include <vector>
 
 #include "cli/CliArguments.h"
 #include "cli/CliFiles.h"
@@ -27,9 +29,20 @@ void PrintSummary(CParseThread& run, std::ostream& out) {
         << "Play time:    " << minutes / 60 << " h " << minutes % 60 << " min\n"
         << "Players:      " << run.Players().size() << "\n";
 }
+
+// Keeps a finished run, its records and what it needs alive to the end of the process: never
+// destroyed, yet reachable, so that a leak checker sees no leak.
+void LeaveToProcessExit(std::unique_ptr<CQueuedEventChannel> channel, std::unique_ptr<CParseThread> run) {
+    struct Left {
+        std::unique_ptr<CQueuedEventChannel> channel;
+        std::unique_ptr<CParseThread> run;
+    };
+    static auto* const left = new std::vector<Left>;
+    left->push_back({std::move(channel), std::move(run)});
+}
 }  // namespace
 
-int RunParseCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunParseCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, CommandEnd end) {
     if (WantsHelp(args)) {
         PrintHelp(kHelp, out);
         return 0;
@@ -53,19 +66,19 @@ int RunParseCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (logPath.empty()) return UsageError(kCommand, "which log?", kHelp, err);
     if (!CheckNotStandardStream(kCommand, logPath, "log", err)) return 2;
 
-    CQueuedEventChannel channel;
-    CParseThread run(channel);
-    const bool ok = RunToEnd(run, channel, logPath, safe);
+    auto channel = std::make_unique<CQueuedEventChannel>();
+    auto run = std::make_unique<CParseThread>(*channel);
+    const bool ok = RunToEnd(*run, *channel, logPath, safe);
     if (json) {
-        WriteParseRunJson(run, !ok, out);
+        WriteParseRunJson(*run, !ok, out);
         out << "\n";
     }
-    if (!ok) {
-        PrintLogFailure(kCommand, logPath, run, err);
-        return 1;
-    }
-    if (!json) PrintSummary(run, out);
-    return 0;
+    if (!ok)
+        PrintLogFailure(kCommand, logPath, *run, err);
+    else if (!json)
+        PrintSummary(*run, out);
+    if (end == CommandEnd::ProcessExits) LeaveToProcessExit(std::move(channel), std::move(run));
+    return ok ? 0 : 1;
 }
 
 }  // namespace norvalo

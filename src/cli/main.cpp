@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     norvalo::CAppLog::GetInstance();
     int status = 2;
     try {
-        status = norvalo::RunCli(args, std::cin, std::cout, std::cerr);
+        status = norvalo::RunCli(args, std::cin, std::cout, std::cerr, norvalo::CommandEnd::ProcessExits);
     } catch (const std::exception& error) {
         std::cerr << "norvalo-cli: " << error.what() << "\n";
         status = 1;

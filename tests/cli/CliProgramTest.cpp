@@ -185,8 +185,9 @@ TEST_F(CliProgramTest, EveryCommandThatReadsALogTakesAnyFileNameUnderTheCLocale)
     EXPECT_EQ(ReadFile(Place("tulokset \xC3\xA4.ods")).substr(0, 2), "PK");
 }
 
-// What the program prints of a parse, on both of its outputs, is what the command prints in
-// process, for a log large enough to be read ahead and for one that fails half way.
+// The program leaves a parse's records to the end of the process instead of freeing them; what it
+// prints on both of its outputs is what the command prints in process, where everything is freed,
+// for a log large enough to be read ahead and for one that fails half way.
 TEST_F(CliProgramTest, TheProgramsParsePrintsWhatTheCommandPrints) {
     loggen::LogGenOptions options;
     options.seed = 7;
