@@ -114,7 +114,8 @@ bool CSK2LogFile::ReadDecodedLine(std::wstring& text, size_t& length, std::uint6
     if (start >= sizeAtOpen_) return false;
 
     std::uint64_t consumed = 0;
-    const ReadResult result = ReadRawLine(lineBytes_, consumed);
+    size_t firstNul = std::string::npos;
+    const ReadResult result = ReadRawLine(lineBytes_, firstNul, consumed);
     if (result == ReadResult::Error || consumed == 0) return false;
     if (result == ReadResult::End && holdUnterminatedLine_) return false;
     // A carriage return that ends what is there yet may be the first half of the game's CR LF.
@@ -126,9 +127,8 @@ bool CSK2LogFile::ReadDecodedLine(std::wstring& text, size_t& length, std::uint6
                                             std::wstring(L"Over-long line skipped"));
         lineBytes_.clear();
     }
-    const size_t zero = lineBytes_.find('\0');
     const size_t offset = text.size();
-    AppendWindows1252(std::string_view(lineBytes_).substr(0, zero), text);
+    AppendWindows1252(std::string_view(lineBytes_).substr(0, firstNul), text);
     const std::wstring_view decoded = std::wstring_view(text).substr(offset);
     const std::wstring_view trimmed = TrimView(decoded);
     if (trimmed.size() != decoded.size()) {
@@ -154,10 +154,14 @@ bool CSK2LogFile::PeekLine(std::wstring& out) {
     return true;
 }
 
-CSK2LogFile::ReadResult CSK2LogFile::ReadRawLine(std::string& bytes, std::uint64_t& consumed) {
+CSK2LogFile::ReadResult CSK2LogFile::ReadRawLine(std::string& bytes, size_t& firstNul, std::uint64_t& consumed) {
     bytes.clear();
+    firstNul = std::string::npos;
     consumed = 0;
     auto gather = [&](size_t from, size_t to) {
+        // A NUL is looked for once in each buffer rather than in every line: lines rarely hold one.
+        if (!nextNul_ || (*nextNul_ != kNone && *nextNul_ < from)) nextNul_ = FindByte(buffer_, from, bufferEnd_, '\0');
+        if (firstNul == std::string::npos && *nextNul_ < to) firstNul = bytes.size() + (*nextNul_ - from);
         const size_t room = bytes.size() <= kMaxLineBytes ? kMaxLineBytes + 1 - bytes.size() : 0;
         bytes.append(buffer_.data() + from, std::min(to - from, room));
         consumed += to - from;
@@ -221,6 +225,7 @@ void CSK2LogFile::DropBuffer() {
     cursor_ = bufferEnd_ = 0;
     nextCr_.reset();
     nextLf_.reset();
+    nextNul_.reset();
 }
 
 void CSK2LogFile::FailRead(int error) {

@@ -109,7 +109,9 @@ private:
     // characters); advances rawPosition_. `start` gets the line's offset in the file, `number` is its
     // line number (for the warning about an over-long line).
     bool ReadDecodedLine(std::wstring& text, size_t& length, std::uint64_t& start, int number);
-    ReadResult ReadRawLine(std::string& bytes, std::uint64_t& consumed);
+    // The next line's bytes into `bytes` (capped a byte past kMaxLineBytes), where its first NUL
+    // lies in them (npos: none), and in `consumed` its bytes and its terminator's.
+    ReadResult ReadRawLine(std::string& bytes, size_t& firstNul, std::uint64_t& consumed);
     bool FillBuffer();
     void DropBuffer();
     void SetPositionLocked(std::uint64_t position);
@@ -177,9 +179,10 @@ private:
     std::vector<char> buffer_;
     size_t cursor_ = 0;     // first unread byte in buffer_
     size_t bufferEnd_ = 0;  // one past the last byte read into buffer_
-    // Where the next CR / LF lies in the unread bytes (npos: none left in this buffer; unset: not searched).
+    // Where the next CR / LF / NUL lies in the unread bytes (npos: none left in this buffer; unset: not searched).
     std::optional<size_t> nextCr_;
     std::optional<size_t> nextLf_;
+    std::optional<size_t> nextNul_;
     std::string lineBytes_;  // reused between lines
     int readError_ = 0;      // set instead of closing while the reading thread reads
 };

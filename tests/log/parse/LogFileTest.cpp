@@ -184,6 +184,28 @@ TEST_F(LogFileBufferTest, CarriageReturnInTheNextReadDoesNotSwallowLineFeedsOfTh
     EXPECT_EQ(lines.back(), (LineAt{L"end", bytes.size()}));
 }
 
+// A NUL ends a line's text wherever it lies: in a line of the first read, in either part of a line
+// that spans two reads, in several lines of one read, and in none of the lines between them.
+TEST_F(LogFileBufferTest, ANulCutsTheLineInEveryPartOfEveryRead) {
+    std::string bytes = std::string("a\0b\r\nclean\r\n", 12);
+    const size_t firstStart = bytes.size();
+    bytes += std::string(kBuffer - bytes.size() - 3, 'p') + std::string("\0q", 2);  // ends in the first read
+    bytes += "rest\r\n";
+    const size_t secondStart = bytes.size();
+    bytes += std::string(kBuffer - 4, 's') + "tu" + std::string("v\0w", 3) + "\r\n";  // spans into the third read
+    bytes += std::string("\0\r\nx\0y\r\nplain\r\n", 15);
+    const auto lines = ReadWithSmallBuffer(bytes);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].text, L"a");
+    EXPECT_EQ(lines[1].text, L"clean");
+    EXPECT_EQ(lines[2].text, std::wstring(kBuffer - firstStart - 3, L'p'));
+    EXPECT_EQ(lines[3].text, std::wstring(kBuffer - 4, L's') + L"tuv");
+    EXPECT_EQ(lines[3].position, secondStart + kBuffer - 4 + 2 + 3 + 2);
+    EXPECT_EQ(lines[4].text, L"");
+    EXPECT_EQ(lines[5].text, L"x");
+    EXPECT_EQ(lines[6], (LineAt{L"plain", bytes.size()}));
+}
+
 TEST_F(LogFileBufferTest, OverLongLinesAreConsumedAndReturnedEmpty) {
     const std::string exact(CSK2LogFile::kMaxLineBytes, 'e');
     const std::string tooLong(CSK2LogFile::kMaxLineBytes + 1, 'l');
