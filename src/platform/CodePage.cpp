@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace norvalo {
 
 namespace {
@@ -19,19 +23,54 @@ char EncodeChar(wchar_t c) {
         if (kHighControls[i] == c) return static_cast<char>(0x80 + i);
     return '?';
 }
+
+// Widens the bytes sixteen at a time while any sixteen are left; returns how many it widened, and
+// sets `high` when one of them lies in 0x80..0x9F. The compiler does not vectorise the plain loop at
+// the optimisation level of our builds, and every line of a log is widened.
+size_t WidenBlocks([[maybe_unused]] const unsigned char* raw, [[maybe_unused]] size_t size,
+                   [[maybe_unused]] wchar_t* decoded, bool& high) {
+    high = false;
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i below = _mm_set1_epi8(0x20);
+    const __m128i minusOne = _mm_set1_epi8(-1);
+    __m128i anyHigh = zero;
+    size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + i));
+        // 0x80..0x9F become 0..31 and are the only bytes that then compare as 0 <= b < 32 (signed).
+        const __m128i shifted = _mm_xor_si128(bytes, flip);
+        anyHigh = _mm_or_si128(anyHigh, _mm_and_si128(_mm_cmpgt_epi8(shifted, minusOne), _mm_cmplt_epi8(shifted, below)));
+        const __m128i first = _mm_unpacklo_epi8(bytes, zero);
+        const __m128i second = _mm_unpackhi_epi8(bytes, zero);
+        auto* to = reinterpret_cast<__m128i*>(decoded + i);
+        _mm_storeu_si128(to, _mm_unpacklo_epi16(first, zero));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(first, zero));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi16(second, zero));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi16(second, zero));
+    }
+    high = _mm_movemask_epi8(anyHigh) != 0;
+    return i;
+#else
+    return 0;
+#endif
+}
 }  // namespace
 
 void AppendWindows1252(std::string_view bytes, std::wstring& out) {
     // Every log line passes through here. Bytes stand for their own code points except 0x80..0x9F:
-    // widen all in a loop the compiler turns into vector code, then mend those few if there are any.
+    // widen all, then mend those few if there are any.
     const size_t at = out.size();
     out.resize(at + bytes.size());
     wchar_t* decoded = out.data() + at;
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
-    unsigned high = 0;
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    bool high = false;
+    size_t i = WidenBlocks(raw, bytes.size(), decoded, high);
+    for (; i < bytes.size(); ++i) {
         decoded[i] = static_cast<wchar_t>(raw[i]);
-        high |= static_cast<unsigned>(static_cast<unsigned>(raw[i]) - 0x80u < 0x20u);
+        high = high || (raw[i] >= 0x80 && raw[i] <= 0x9F);
     }
     if (!high) return;
     for (size_t i = 0; i < bytes.size(); ++i)

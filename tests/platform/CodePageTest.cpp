@@ -16,6 +16,28 @@ TEST(CodePageTest, EveryByteSurvivesTheRoundTrip) {
     EXPECT_EQ(EncodeWindows1252(text), all);
 }
 
+// Lines are widened sixteen bytes at a time with the rest one by one: every byte decodes alike in
+// every place of a line, alone (one by one) or among plain letters and other high bytes.
+TEST(CodePageTest, EveryByteDecodesAlikeAtEveryPlaceOfALine) {
+    for (int b = 0; b < 256; ++b) {
+        const std::wstring alone = DecodeWindows1252(std::string(1, static_cast<char>(b)));
+        ASSERT_EQ(alone.size(), 1u);
+        for (const size_t length : {1u, 15u, 16u, 17u, 31u, 32u, 33u, 48u}) {
+            for (size_t at = 0; at < length; ++at) {
+                std::string line(length, 'k');
+                line[at] = static_cast<char>(b);
+                std::wstring expected(length, L'k');
+                expected[at] = alone[0];
+                if (at + 1 < length) {
+                    line[length - 1] = '\x9F';  // a byte to mend in another block of the same line
+                    expected[length - 1] = L'\u0178';
+                }
+                ASSERT_EQ(DecodeWindows1252(line), expected) << "byte " << b << " at " << at << " of " << length;
+            }
+        }
+    }
+}
+
 TEST(CodePageTest, AppendingKeepsWhatIsThereAndReusesTheBuffer) {
     std::wstring text = L"Järvi: ";
     AppendWindows1252("\x80 ahven", text);  // a byte that needs mending among plain ones
