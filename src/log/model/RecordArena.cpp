@@ -44,11 +44,22 @@ void MarkInUse([[maybe_unused]] void* block) {
 #endif
 }
 
+// Records in the pool hold pointers to heap memory (texts): the leak checker searches the pool's
+// chunks for them as it does the heap, also when the records are left to the end of the process.
+void* Map() {
+    void* chunk = MapPageChunk();
+#ifdef NORVALO_ADDRESS_SANITIZER
+    if (chunk) __lsan_register_root_region(chunk, kPageChunkSize);
+#endif
+    return chunk;
+}
+
 // The marks stay with the addresses, not with the mapping: a chunk leaves clean, so that whatever
 // is mapped there next is not taken for freed blocks.
 void Unmap(void* chunk) {
 #ifdef NORVALO_ADDRESS_SANITIZER
     ASAN_UNPOISON_MEMORY_REGION(chunk, kPageChunkSize);
+    __lsan_unregister_root_region(chunk, kPageChunkSize);
 #endif
     UnmapPageChunk(chunk);
 }
@@ -74,7 +85,7 @@ public:
         }
         if (rest_ == end_) {
             chunks_.reserve(chunks_.size() + 1);
-            rest_ = static_cast<char*>(MapPageChunk());
+            rest_ = static_cast<char*>(Map());
             if (!rest_) {
                 --inUse_;
                 throw std::bad_alloc();
