@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <concepts>
-#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <string_view>
@@ -154,19 +153,9 @@ public:
     JsonStream& operator<<(const std::wstring& text) { return *this << std::wstring_view(text); }
     // A time as DateTime::ToIso writes it, quoted.
     JsonStream& operator<<(const DateTime& time) {
-        Room(32);
+        Room(DateTime::kIsoRoom + 2);
         *at_++ = '"';
-        PutDigits(time.year, 4);
-        *at_++ = '-';
-        PutDigits(time.month, 2);
-        *at_++ = '-';
-        PutDigits(time.day, 2);
-        *at_++ = 'T';
-        PutDigits(time.hour, 2);
-        *at_++ = ':';
-        PutDigits(time.minute, 2);
-        *at_++ = ':';
-        PutDigits(time.second, 2);
+        at_ = time.WriteIso(at_);
         *at_++ = '"';
         return *this;
     }
@@ -199,23 +188,6 @@ private:
     void Put(std::string_view text) {
         std::memcpy(at_, text.data(), text.size());
         at_ += text.size();
-    }
-    // A number of at least `width` digits, with leading zeros (printf's %0*d).
-    void PutDigits(int value, int width) {
-        if (value < 0 || value > 9999) {
-            char text[16];
-            const int length = std::snprintf(text, sizeof text, "%0*d", width, value);
-            Put(std::string_view(text, static_cast<size_t>(length)));
-            return;
-        }
-        char digits[4];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + value % 10);
-            value /= 10;
-        } while (value > 0);
-        for (int pad = count; pad < width; ++pad) *at_++ = '0';
-        while (count > 0) *at_++ = digits[--count];
     }
     static bool StandsForItself(wchar_t c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
     void PutEscaped(char c) {

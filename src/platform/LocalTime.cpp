@@ -81,10 +81,39 @@ DateTime DateTime::FromSerialSeconds(long long seconds) {
     return value;
 }
 
+namespace {
+// A number of at least `width` digits, with leading zeros (printf's %0*d); returns the end.
+char* WriteDigits(char* out, int value, int width) {
+    if (value < 0 || value > 9999) return out + std::snprintf(out, 12, "%0*d", width, value);
+    char digits[4];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int pad = count; pad < width; ++pad) *out++ = '0';
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+}  // namespace
+
+char* DateTime::WriteIso(char* out) const {
+    out = WriteDigits(out, year, 4);
+    *out++ = '-';
+    out = WriteDigits(out, month, 2);
+    *out++ = '-';
+    out = WriteDigits(out, day, 2);
+    *out++ = 'T';
+    out = WriteDigits(out, hour, 2);
+    *out++ = ':';
+    out = WriteDigits(out, minute, 2);
+    *out++ = ':';
+    return WriteDigits(out, second, 2);
+}
+
 std::string DateTime::ToIso() const {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour, minute, second);
-    return text;
+    char text[kIsoRoom];
+    return std::string(text, WriteIso(text));
 }
 
 }  // namespace norvalo

@@ -1,6 +1,7 @@
 #pragma once
 // A local calendar date-time as the game writes it: no time zone, whole seconds.
 #include <compare>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@ struct DateTime {
 
     // "YYYY-MM-DDTHH:MM:SS".
     std::string ToIso() const;
+    // The same text into `out`, which has room for kIsoRoom characters; returns the end of what it
+    // wrote. For writers of many times (a log's JSON), which need no string for each.
+    static constexpr std::size_t kIsoRoom = 72;  // six ints of any value and five separators
+    char* WriteIso(char* out) const;
 };
 
 }  // namespace norvalo

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
 #include <string>
 
 namespace norvalo {
@@ -84,6 +86,21 @@ TEST(DateTimeTest, ZeroValueMeansNotSetAndSortsFirst) {
     EXPECT_LT(zero, *DateTime::FromParts(1900, 1, 1, 0, 0));
     EXPECT_LT(*DateTime::FromParts(2011, 3, 12, 20, 14), *DateTime::FromParts(2011, 3, 12, 20, 15));
     EXPECT_EQ(DateTime::FromParts(2011, 3, 2, 7, 5)->ToIso(), "2011-03-02T07:05:00");
+}
+
+// Written with printf's "%04d-%02d-%02dT%02d:%02d:%02d", whatever the parts hold: the zero value,
+// short and long years, and parts no calendar has, down to the extremes of an int.
+TEST(DateTimeTest, IsoTextIsPrintfsForAnyParts) {
+    const int most = std::numeric_limits<int>::max();
+    const int least = std::numeric_limits<int>::min();
+    for (const DateTime value : {DateTime{}, DateTime{7, 1, 2, 3, 4, 5}, DateTime{2011, 12, 31, 23, 59, 59},
+                                 DateTime{12345, 99, 100, 24, 60, 61}, DateTime{-1, -12, 0, -5, 9999, 10000},
+                                 DateTime{most, least, most, least, most, least}}) {
+        char expected[DateTime::kIsoRoom];
+        std::snprintf(expected, sizeof expected, "%04d-%02d-%02dT%02d:%02d:%02d", value.year, value.month, value.day,
+                      value.hour, value.minute, value.second);
+        EXPECT_EQ(value.ToIso(), expected);
+    }
 }
 
 TEST(DateTimeTest, SerialSecondsRoundTripAcrossMonthYearAndLeapDay) {
