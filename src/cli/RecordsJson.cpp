@@ -28,7 +28,7 @@ Json ResultToJson(const CLogResult& result) {
     const CPlayer& player = *result.player;
     return {{"position", result.position},
             {"name", ToUtf8(player.name)},
-            {"clanTag", ToUtf8(player.clanTag)},
+            {"clanTag", ToUtf8(result.ClanTag())},
             {"country", player.country ? ToUtf8(player.country->name) : std::string()},
             {"isLocal", result.isLocal},
             {"weight", result.weight},
@@ -224,7 +224,7 @@ std::wstring_view NameOrEmpty(const CLake* lake) { return lake ? std::wstring_vi
 void WriteResult(const CLogResult& result, JsonStream& json) {
     const CPlayer& player = *result.player;
     json << R"({"position":)" << result.position << R"(,"name":)" << player.name << R"(,"clanTag":)"
-         << player.clanTag << R"(,"country":)" << NameOrEmpty(player.country) << R"(,"isLocal":)"
+         << result.ClanTag() << R"(,"country":)" << NameOrEmpty(player.country) << R"(,"isLocal":)"
          << result.isLocal << R"(,"weight":)" << result.weight << R"(,"place":)" << result.place
          << R"(,"disqualified":)" << result.disqualified << R"(,"items":[)";
     bool first = true;

@@ -72,7 +72,7 @@ std::string PlayerRows(const CTeamPlay& teamPlay, bool byPosition) {
     int place = 0;
     for (const CTeamPlayer* player : teamPlay.Players().Items())
         rows += Row(MakeStanding(++place, player->missedGames == 0, player->results, byPosition), player->Name(),
-                    &player->player->clanTag);
+                    &player->clanTag);
     return rows;
 }
 

@@ -292,7 +292,7 @@ private:
             std::vector<Column> cells = {
                 {FormatWide(L"%3d.&nbsp;%s", ++row, EscapeHtmlText(player->Name())), L"tp_scoreboardplayername",
                  SpanClass(L"tp_scoreboardplayernametext", active)},
-                {EscapeHtmlText(player->player->clanTag), L"tp_scoreboardteamname",
+                {EscapeHtmlText(player->clanTag), L"tp_scoreboardteamname",
                  SpanClass(L"tp_scoreboardteamnametext", active)},
                 {FormatWide(L"%3d", player->results.TotalAllPoints()), L"tp_scoreboardpoints",
                  SpanClass(L"tp_scoreboardpointstext", active)},
@@ -341,7 +341,7 @@ private:
             std::vector<Column> cells = {
                 {FormatWide(L"%3d.&nbsp;%s", result->place, EscapeHtmlText(result->player->name)), L"tp_playername",
                  disqualified ? L"tp_playernametextdisq" : L"tp_playernametext"},
-                {EscapeHtmlText(result->player->clanTag), L"tp_teamname",
+                {EscapeHtmlText(result->ClanTag()), L"tp_teamname",
                  disqualified ? L"tp_playerteamnametextdisq" : L"tp_teamnametext"},
                 {ResultText(*result), L"tp_playerresult",
                  disqualified ? L"tp_playerresulttextdisq" : L"tp_playerresulttext"},

@@ -231,7 +231,7 @@ void CODFTeamPlayFile::WriteScoreboard(const CTeamPlay& teamPlay, const CTeamPla
     int number = 0;
     for (const CTeamPlayer* player : players) {
         const auto& results = player->results;
-        AddValueRow(Values(Numbered(++number, player->Name()), player->player->clanTag,
+        AddValueRow(Values(Numbered(++number, player->Name()), player->clanTag,
                            Padded(results.TotalAllPoints()), FormatWeight(results.TotalWeight()),
                            GapToLeader(settings, players.front()->results, results)),
                     columnCount_, player->missedGames == 0, skip);
@@ -253,7 +253,7 @@ void CODFTeamPlayFile::WriteGameSheet(const CCompetition& competition, unsigned 
 
     const auto& results = competition.results.Results();
     for (const auto& result : results)
-        AddValueRow(Values(Numbered(result->place, result->player->name), result->player->clanTag,
+        AddValueRow(Values(Numbered(result->place, result->player->name), result->ClanTag(),
                            ResultText(*result, competition.competitionType)),
                     columnCount_, !result->disqualified, kNoSkip);
 

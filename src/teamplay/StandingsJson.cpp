@@ -14,7 +14,7 @@ Json TimeToJson(const std::optional<long long>& serialSeconds) {
 }
 
 Json PlayerToJson(const CTeamPlayer& player, bool withTeam) {
-    Json json = {{"name", ToUtf8(player.Name())}, {"clanTag", ToUtf8(player.player->clanTag)}};
+    Json json = {{"name", ToUtf8(player.Name())}, {"clanTag", ToUtf8(player.clanTag)}};
     if (withTeam) json["team"] = ToUtf8(player.team->name);
     json["missedGames"] = player.missedGames;
     json["active"] = player.active;

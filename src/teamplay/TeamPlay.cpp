@@ -265,23 +265,39 @@ private:
     CRankingList fish_;
     CRankingList weight_;
 
-    CTeam* TeamOf(const CPlayer& player) {
+    // The team a result counts for, by the clan tag written on the result's own line: a tag the
+    // player takes up or drops later in the evening never moves a game already played. Empty when
+    // the result counts for no team.
+    std::optional<std::wstring> TeamNameOf(const CLogResult& result) const {
+        const std::wstring& tag = result.ClanTag();
         const auto& teamNames = settings_.GetTeamNames();
-        if (settings_.IsPublicCompetition()) return teamPlay_.teams_.FindOrAdd(player.name);
+        if (settings_.IsPublicCompetition()) return result.player->name;
         if (settings_.IsInternalCompetition()) {
-            if (!teamNames.empty() && EqualsIgnoreCase(player.clanTag, teamNames.front()))
-                return teamPlay_.teams_.FindOrAdd(player.name);
-            return nullptr;
+            if (!teamNames.empty() && EqualsIgnoreCase(tag, teamNames.front())) return result.player->name;
+            return std::nullopt;
         }
         for (const auto& teamName : teamNames)
-            if (EqualsIgnoreCase(teamName, player.clanTag)) return teamPlay_.teams_.FindOrAdd(player.clanTag);
-        return nullptr;
+            if (EqualsIgnoreCase(teamName, tag)) return tag;
+        return std::nullopt;
+    }
+
+    CTeam* TeamOf(const CLogResult& result) {
+        const std::optional<std::wstring> name = TeamNameOf(result);
+        return name ? teamPlay_.teams_.FindOrAdd(*name) : nullptr;
+    }
+
+    // A player takes part for a team only with a result that counts for that team.
+    bool PlayedFor(const CTeamPlayer& player, const CTeam& team) const {
+        const CLogResult* result = competition_.results.Find(player.Key());
+        if (!result) return false;
+        const std::optional<std::wstring> name = TeamNameOf(*result);
+        return name && ToLower(*name) == team.key;
     }
 
     void RankResults() {
         for (CLogResult* result : competition_.results.Results()) {
             if (!result->player) continue;
-            CTeam* team = TeamOf(*result->player);
+            CTeam* team = TeamOf(*result);
             if (!team) continue;
             if (!team->results.current || team->results.current->subject != &competition_)
                 team->results.Append(&competition_);
@@ -312,7 +328,7 @@ private:
         CTeam& team = *entry.team;
         CTeamPlayer* player = team.players.Find(entry.result->player->key);
         if (!player) {
-            player = team.players.Add(std::make_unique<CTeamPlayer>(entry.result->player, &team));
+            player = team.players.Add(std::make_unique<CTeamPlayer>(entry.result->player, &team, entry.result->ClanTag()));
             teamPlay_.players_.Add(player);
         }
         if (!player->results.current || player->results.current->subject->competition != &competition_)
@@ -383,7 +399,7 @@ private:
             const auto& players = team->players.Items();
             for (size_t p = players.size(); p-- > 0;) {
                 CTeamPlayer* player = players[p];
-                if (competition_.players.Find(player->Key())) {
+                if (PlayedFor(*player, *team)) {
                     MarkPresent(*player);
                     continue;
                 }

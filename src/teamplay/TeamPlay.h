@@ -85,13 +85,17 @@ private:
 
 class CTeamPlayer : public CLogObject {
 public:
-    CTeamPlayer(CPlayer* player, CTeam* team) : player(player), team(team) {}
+    CTeamPlayer(CPlayer* player, CTeam* team, std::wstring clanTag)
+        : player(player), team(team), clanTag(std::move(clanTag)) {}
     // Counted games in a row without a result; 0 means the player was in the latest one.
     int missedGames = 0;
     // Cleared once the player has missed more than three games in a row.
     bool active = true;
     CPlayer* player = nullptr;
     CTeam* team = nullptr;
+    // The clan tag of the first result counted for this team, as written there. A player who
+    // changes clans during a team play is a player of each team he scored for, each with its tag.
+    std::wstring clanTag;
     CTeamPlayResults<CLogResult> results;
 
     const std::wstring& Name() const { return player->name; }

@@ -213,9 +213,11 @@ TEST_F(TeamPlayCommandTest, AnEveningIsCountedGameByGameWrittenUploadedAndMarked
         const char* loser;
         int loserGrams;
     };
+    // Pekka plays the fourth game without his clan tag: ICE keeps the games he played for it, live
+    // as in the count from scratch.
     const std::vector<Game> rest{{"[ICE]Pekka", 900, "[OWL]Matti", 400},
                                  {"[OWL]Matti", 650, "[ICE]Pekka", 600},
-                                 {"[ICE]Pekka", 1200, "[OWL]Matti", 1100},
+                                 {"Pekka", 1200, "[OWL]Matti", 1100},
                                  {"[OWL]Matti", 300, "[ICE]Pekka", 100}};
     const std::vector<std::string> clocks{"18:30", "18:40", "18:50", "19:00"};
     std::vector<std::string> pending{firstGame.substr(resultsAt)};

@@ -328,8 +328,9 @@ class Item:
 
 
 class Result:
-    def __init__(self, player, place, weight, local, disq, position):
-        self.player, self.place, self.weight = player, place, weight
+    def __init__(self, player, clan, place, weight, local, disq, position):
+        # The clan tag written on this line: the player's own follows the latest line.
+        self.player, self.clan, self.place, self.weight = player, clan, place, weight
         self.local, self.disq, self.position = local, disq, position
         self.items: list[Item] = []
         self.item_keys: set[str] = set()
@@ -656,7 +657,7 @@ class Parser:
             if local and comp.local is not None:
                 raise Fatal("Oman pelaajan tulokset esiintyvät jo pelin tuloslistauksessa "
                             "(Oma pelaaja merkattu kahteen kertaan tuloslisassa?)")
-            r = Result(player, place, weight, local, disq, self.reader.line_number)
+            r = Result(player, clan, place, weight, local, disq, self.reader.line_number)
             comp.results.append(r)
             comp.result_map[key] = r
             if local:
@@ -963,7 +964,7 @@ def to_json(parser: Parser, error):
             results = []
             for r in c.results:
                 results.append({
-                    "position": r.position, "name": r.player.name, "clanTag": r.player.clan,
+                    "position": r.position, "name": r.player.name, "clanTag": r.clan,
                     "country": r.player.country.name, "isLocal": r.local, "weight": r.weight,
                     "place": r.place, "disqualified": r.disq,
                     "items": [{"position": i.position, "fish": i.fish, "count": i.count,

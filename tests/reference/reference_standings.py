@@ -8,14 +8,17 @@ PARSE.json is the output of `norvalo-cli parse --json LOG`. The rules are read f
 `norvalo-cli standings --json`.
 
 Rules counted here, in short:
-- a result's team: public play: a team of its own named after the player; internal play: the
-  same, but only for players whose clan tag is the first listed team (ignoring case); otherwise
-  the team named after the clan tag when the tag is one of the listed teams (ignoring case);
+- a result's team, by the clan tag written on that result's line (a player who changes or drops
+  his tag keeps the games he played before): public play: a team of its own named after the
+  player; internal play: the same, but only for results whose clan tag is the first listed team
+  (ignoring case); otherwise the team named after the clan tag when the tag is one of the listed
+  teams (ignoring case); a player of a team has its first counted result's tag;
 - three ranking lists (placing: the game's own value or the team play weight; biggest fish;
   team play weight), zero values left out, a disqualified result counts as 0 everywhere;
 - points from the tables with or without the biggest-fish tie-break, a per-team limit of
   scoring members outside public play unless every member scores;
-- missed games in a row, inactive above three, dropped in public play unless kept;
+- missed games in a row (a game played for another team or for none is missed), inactive above
+  three, dropped in public play unless kept;
 - teams and players sorted into standings and scoreboard order after every game.
 """
 
@@ -425,11 +428,16 @@ class Standings:
         self.duration = int((self.end - self.start).total_seconds())
 
     def update_participation(self, competition):
-        taking_part = {lower(r["name"]) for r in competition["results"]}
+        # A player takes part for a team only with a result that counts for that team.
+        taking_part = set()
+        for r in competition["results"]:
+            team = self.team_name_of(r)
+            if team is not None:
+                taking_part.add((lower(team), lower(r["name"])))
         drop = self.rules["public"] and not self.rules["keepInactive"]
         for team in list(reversed(self.teams)):
             for player in list(reversed(team.players)):
-                if lower(player.name) in taking_part:
+                if (team.key, lower(player.name)) in taking_part:
                     player.active = True
                     player.missed = 0
                 else:

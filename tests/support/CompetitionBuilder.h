@@ -47,7 +47,8 @@ public:
         }
         CPlayer* player = players_.GetOrAdd(name, tag, nullptr);
         const int place = static_cast<int>(competition.results.size()) + 1;
-        CLogResult* result = competition.results.Add(&competition, player, place, value, false, disqualified, 0);
+        CLogResult* result = competition.results.Add(&competition, player, place, value, false, disqualified, 0,
+                                                     player->TagWritten(tag));
         for (const auto& c : catches)
             result->items.Add(result, fishes_.FindOrAdd(c.species, L"", true), c.count, c.totalWeight, c.biggest, 0);
         return *result;

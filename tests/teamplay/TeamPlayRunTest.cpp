@@ -17,6 +17,7 @@ namespace {
 
 using test::Clock;
 using test::Counted;
+using test::EveningGame;
 using test::GameLines;
 using test::kEvening;
 using test::MarkerLines;
@@ -398,6 +399,33 @@ TEST_F(TeamPlayRunTest, TwoGamesWrittenInOneBurstAreBothCounted) {
     EXPECT_EQ(view.refreshes, 2);
     EXPECT_EQ(view.saved.size(), 3u) << "at the start and after each game";
     EXPECT_EQ(test::ComparablePart(Target(), CTeamPlaySettings::kHtml), FreshCount({0, 1}, CTeamPlaySettings::kHtml));
+}
+
+// Pekka plays the first game for ICE, the second without his tag and the third for OWL. The
+// results file written live after each game is what a count of a fresh parse of the same games
+// gives, in both file types: his game for ICE stays ICE's whatever he writes later.
+TEST_F(TeamPlayRunTest, APlayerWhoChangesHisClanTagCountsTheSameLiveAndInARecount) {
+    const EveningGame evening[] = {{"01.03.2011 18:05", "[ICE]Pekka", 900, "[OWL]Matti", 400},
+                                   {"01.03.2011 18:40", "[OWL]Matti", 800, "Pekka", 700},
+                                   {"01.03.2011 19:15", "[OWL]Pekka", 600, "[OWL]Matti", 500}};
+    SaveEveryGame();
+    game.SessionStart();
+    FullParse();
+    ASSERT_TRUE(run.StartTeamPlay());
+    std::vector<size_t> played;
+    int iceAfterItsGame = 0;
+    for (const EveningGame& g : evening) {
+        NetworkGame(game, g.start, g.winner, g.winnerGrams, g.loser, g.loserGrams);
+        ContinueParse();
+        played.push_back(played.size());
+        EXPECT_EQ(test::ComparablePart(Target(), CTeamPlaySettings::kHtml), FreshCount(played, CTeamPlaySettings::kHtml))
+            << "after game " << played.size();
+        const CTeam* ice = run.TeamPlay().Teams().Find(L"ice");
+        ASSERT_NE(ice, nullptr);
+        if (played.size() == 1) iceAfterItsGame = ice->results.TotalAllPoints();
+        EXPECT_EQ(ice->results.TotalAllPoints(), iceAfterItsGame) << "after game " << played.size();
+    }
+    EXPECT_GT(iceAfterItsGame, 0);
 }
 
 TEST_F(TeamPlayRunTest, OnlyNetworkGamesThatReachedTheirResultsAreCounted) {

@@ -262,6 +262,41 @@ TEST_F(TeamPlayTest, ClanTagFindsItsTeamIgnoringCaseAndNamesItAsThePlayerWritesI
     EXPECT_EQ(Points(L"b"), 8);
 }
 
+// What a standings list shows, one line a team and a player, for comparing two counts.
+std::vector<std::wstring> StandingsLines(const CTeamPlay& teamPlay) {
+    std::vector<std::wstring> lines;
+    for (const auto& team : teamPlay.Teams().Items())
+        lines.push_back(team->name + L" " + std::to_wstring(team->results.TotalAllPoints()));
+    for (const CTeamPlayer* player : teamPlay.Players().Items())
+        lines.push_back(L"[" + player->clanTag + L"]" + player->Name() + L" " +
+                        std::to_wstring(player->results.TotalAllPoints()) + L" missed " +
+                        std::to_wstring(player->missedGames));
+    return lines;
+}
+
+// Mörkö plays for A, then without a tag, then for B. Counted game by game as the evening goes
+// and counted again afterwards, the standings are the same: each game counts for the tag written
+// in it, and a game played for another team is a game missed for the first one.
+TEST_F(TeamPlayTest, AGameCountsForTheClanTagWrittenInItWhenCountedLiveAndAgainAfterwards) {
+    const std::vector<std::wstring> morko = {L"[A]Mörkö", L"Mörkö", L"[B]Mörkö"};
+    for (const std::wstring& name : morko) {
+        auto& game = games.Game();
+        games.Result(game, name, 500, 100);
+        games.Result(game, L"[B]b", 400, 100);
+        games.Result(game, L"[C]c", 300, 100);
+        teamPlay.AddCompetition(&game);
+    }
+    const std::vector<std::wstring> live = StandingsLines(teamPlay);
+    EXPECT_EQ(live, (std::vector<std::wstring>{L"B 36", L"C 20", L"A 10", L"[B]b 26 missed 0", L"[C]c 20 missed 0",
+                                               L"[B]Mörkö 10 missed 0", L"[A]Mörkö 10 missed 2"}))
+        << "A keeps the game Mörkö played for it";
+
+    CTeamPlay recount{&settings};
+    for (CCompetition* game : games.Games()) recount.AddCompetition(game);
+    EXPECT_EQ(StandingsLines(recount), live);
+    EXPECT_EQ(Team(L"A")->players.Items().front()->missedGames, 2);
+}
+
 TEST_F(TeamPlayTest, InternalCompetitionCountsTheFirstTeamsMembersAsTeamsOfTheirOwn) {
     settings.SetInternalCompetition(true);
     settings.SetTeamNames({L"ICE", L"B"});

@@ -13,6 +13,18 @@ CCountry::CCountry(std::wstring tag) : name(std::move(tag)), key(ToUpper(name)) 
 CPlayer::CPlayer(std::wstring playerName, std::wstring tag, CCountry* playerCountry)
     : name(std::move(playerName)), clanTag(std::move(tag)), key(ToLower(name)), country(playerCountry) {}
 
+const std::wstring* CPlayer::TagWritten(std::wstring_view tag) {
+    if (tag.empty()) return nullptr;
+    for (const std::wstring& written : tagsWritten_)
+        if (written == tag) return &written;
+    return &tagsWritten_.emplace_front(tag);
+}
+
+const std::wstring& CLogResult::ClanTag() const {
+    static const std::wstring kNoTag;
+    return clanTag ? *clanTag : kNoTag;
+}
+
 namespace {
 
 static_assert(sizeof(CCompetition) <= CRecordArena::kBlockSize);
@@ -80,7 +92,8 @@ CLogResultCollection::~CLogResultCollection() {
 }
 
 CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player, std::int32_t place,
-                                      std::int32_t weight, bool isLocal, bool disqualified, std::int32_t position) {
+                                      std::int32_t weight, bool isLocal, bool disqualified, std::int32_t position,
+                                      const std::wstring* clanTag) {
     if (CLogResult* existing = Find(player->key)) {
         if (isLocal && !localResult) {
             existing->isLocal = true;
@@ -105,6 +118,7 @@ CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player
     result->place = place;
     result->competition = competition;
     result->disqualified = disqualified;
+    result->clanTag = clanTag;
     results_.push_back(result);
     if (results_.size() == kSearchedResults + 1)
         for (CLogResult* indexed : results_) byKey_.Insert(indexed);

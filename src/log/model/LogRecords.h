@@ -7,6 +7,7 @@
 // Every other pointer is a plain, non-owning reference that is valid until the run's next reset.
 #include <algorithm>
 #include <cstdint>
+#include <forward_list>
 #include <map>
 #include <memory>
 #include <memory_resource>
@@ -81,10 +82,18 @@ public:
 class CPlayer : public CLogObject {
 public:
     CPlayer(std::wstring name, std::wstring clanTag, CCountry* country);
+    // The one copy of a clan tag this name was written with, for the results written so: a result
+    // keeps the tag of its own line while `clanTag` follows the latest. Null for an empty tag. The
+    // copies stay at their addresses as long as the player lives; only the parse run adds them.
+    const std::wstring* TagWritten(std::wstring_view tag);
+
     std::wstring name;     // display name without tags
     std::wstring clanTag;  // the latest leading clan tag seen for this name, may be empty
     std::wstring key;      // lower-cased name
     CCountry* country = nullptr;
+
+private:
+    std::forward_list<std::wstring> tagsWritten_;  // a player changes tags a few times at most
 };
 
 inline std::wstring_view PlayerKey(const CPlayer& player) { return player.key; }
@@ -133,7 +142,12 @@ public:
     bool disqualified = false;
     CPlayer* player = nullptr;
     CCompetition* competition = nullptr;
+    // The clan tag written on this result's line (owned by the player; null when none). A player may
+    // change or drop the tag during an evening; what a game counted for must not change with it.
+    const std::wstring* clanTag = nullptr;
     CLogResultItemCollection items;
+
+    const std::wstring& ClanTag() const;
 };
 
 inline std::wstring_view ResultPlayerKey(const CLogResult& result) { return result.player->key; }
@@ -150,9 +164,10 @@ public:
 
     // Returns the player's result, creating it when the player has none. Throws CLogException when
     // `isLocal` is set and another result already holds the local mark; an existing result takes
-    // the mark when none is recorded yet.
+    // the mark when none is recorded yet. A result keeps the values of the first line that made it,
+    // its clan tag among them.
     CLogResult* Add(CCompetition* competition, CPlayer* player, std::int32_t place, std::int32_t weight,
-                    bool isLocal, bool disqualified, std::int32_t position);
+                    bool isLocal, bool disqualified, std::int32_t position, const std::wstring* clanTag = nullptr);
     CLogResult* Find(std::wstring_view playerKey) const;
     const std::pmr::vector<CLogResult*>& Results() const { return results_; }
     size_t size() const { return results_.size(); }

@@ -31,7 +31,8 @@ void CLogLineParser::OnResultLine() {
     CPlayer* player = PlayerNamed(parts, country);
     CLogResult* result = nullptr;
     try {
-        result = competition->results.Add(competition, player, place, weight, isLocal, disqualified, LineNumber());
+        result = competition->results.Add(competition, player, place, weight, isLocal, disqualified, LineNumber(),
+                                          player->TagWritten(parts.clanTag));
     } catch (const CLogException&) {
         Error(L"A local player results already exists (duplicate local mark in results?)", line_);
         Fatal(L"Oman pelaajan tulokset esiintyvät jo pelin tuloslistauksessa (Oma pelaaja merkattu kahteen "

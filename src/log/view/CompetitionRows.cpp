@@ -25,7 +25,7 @@ std::wstring Translated(const wchar_t* text) {
 std::array<std::wstring, 3> ResultRowTexts(const CCompetition& competition, const CLogResult& result) {
     std::array<std::wstring, 3> texts;
     const std::wstring name = result.player ? result.player->name : std::wstring();
-    const std::wstring clanTag = result.player ? result.player->clanTag : std::wstring();
+    const std::wstring& clanTag = result.ClanTag();
     if (result.disqualified) {
         texts[0] = clanTag.empty() ? name : Printf(L"%ls [%ls]", name.c_str(), clanTag.c_str());
         texts[1] = TranslateText(L"Hylätty");

@@ -181,7 +181,7 @@ std::vector<TeamPlayRow> ScoreboardRows(const CTeamPlay& teamPlay) {
     for (size_t i = 0; i < players.size(); ++i) {
         const CTeamPlayer& player = *players[i];
         const int number = static_cast<int>(i + 1);
-        const std::wstring& clan = player.player->clanTag;
+        const std::wstring& clan = player.clanTag;
         TeamPlayRow row;
         row.kind = TeamPlayRow::Kind::Player;
         row.player = &player;

@@ -276,6 +276,36 @@ TEST_P(ParseRecords, PlayerMetAgainWithoutHisClanTagIsTheSamePlayer) {
     EXPECT_EQ(h.run.Players().size(), 1u);
 }
 
+// A player who changes or drops his clan tag during an evening: each result keeps what its own
+// line says, the player the latest. A second line of the same player in one list changes nothing.
+TEST_P(ParseRecords, EveryResultKeepsTheClanTagWrittenOnItsOwnLine) {
+    const std::vector<std::vector<std::string>> games = {
+        {"[Kairat]M\xF6rk\xF6"}, {"M\xF6rk\xF6"}, {"[ PP ]M\xF6rk\xF6", "[X]M\xF6rk\xF6"}, {"[kairat] M\xF6rk\xF6"}};
+    PlaylogBuilder log;
+    log.SessionStart();
+    for (const auto& lines : games) {
+        log.Network();
+        log.ResultsHeader();
+        for (size_t i = 0; i < lines.size(); ++i) log.Result(static_cast<int>(i + 1), lines[i], 500, i == 0);
+        log.OwnFish();
+        log.Species("ahven", 1, 500, 500);
+        log.BiggestFishHeader();
+        log.BiggestFish("M\xF6rk\xF6", "ahven", 500);
+    }
+    log.SessionEnd();
+    ParseHarness& h = Parse(log);
+    ASSERT_EQ(h.Game(0).competitions.size(), games.size());
+    std::vector<std::wstring> tags;
+    for (size_t i = 0; i < games.size(); ++i) {
+        const auto& results = h.Competition(0, i).results.Results();
+        ASSERT_EQ(results.size(), 1u);
+        tags.push_back(results[0]->ClanTag());
+    }
+    EXPECT_THAT(tags, ElementsAre(L"Kairat", L"", L"PP", L"kairat"));
+    EXPECT_EQ(h.run.Players().Find(L"m\u00f6rk\u00f6")->clanTag, L"kairat");
+    EXPECT_EQ(h.run.Players().size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, ParseRecords, ::testing::Values(ParseMode::Strict, ParseMode::Lenient),
                          [](const auto& info) { return std::string(test::ModeName(info.param)); });
 
