@@ -13,16 +13,32 @@ CCountry::CCountry(std::wstring tag) : name(std::move(tag)), key(ToUpper(name)) 
 CPlayer::CPlayer(std::wstring playerName, std::wstring tag, CCountry* playerCountry)
     : name(std::move(playerName)), clanTag(std::move(tag)), key(ToLower(name)), country(playerCountry) {}
 
-const std::wstring* CPlayer::TagWritten(std::wstring_view tag) {
-    if (tag.empty()) return nullptr;
-    for (const std::wstring& written : tagsWritten_)
-        if (written == tag) return &written;
-    return &tagsWritten_.emplace_front(tag);
+std::uint16_t CPlayer::TagWritten(std::wstring_view tag) {
+    if (tag.empty()) return 0;
+    std::uint16_t number = 0;
+    auto last = tagsWritten_.before_begin();
+    for (auto it = tagsWritten_.begin(); it != tagsWritten_.end(); last = it++) {
+        ++number;
+        if (*it == tag) return number;
+    }
+    if (tagCount_ == kMaxTagsWritten) return 0;
+    // Appended after the last tag: a reader walking to an earlier number never meets the change.
+    tagsWritten_.emplace_after(last, tag);
+    return ++tagCount_;
+}
+
+const std::wstring& CPlayer::TagNumbered(std::uint16_t number) const {
+    static const std::wstring kNoTag;
+    if (number == 0) return kNoTag;
+    // Only the links before the tag asked for are read: those never change again.
+    auto it = tagsWritten_.begin();
+    for (std::uint16_t n = 1; n < number && it != tagsWritten_.end(); ++n) ++it;
+    return it != tagsWritten_.end() ? *it : kNoTag;
 }
 
 const std::wstring& CLogResult::ClanTag() const {
     static const std::wstring kNoTag;
-    return clanTag ? *clanTag : kNoTag;
+    return player ? player->TagNumbered(clanTag) : kNoTag;
 }
 
 namespace {
@@ -93,7 +109,7 @@ CLogResultCollection::~CLogResultCollection() {
 
 CLogResult* CLogResultCollection::Add(CCompetition* competition, CPlayer* player, std::int32_t place,
                                       std::int32_t weight, bool isLocal, bool disqualified, std::int32_t position,
-                                      const std::wstring* clanTag) {
+                                      std::uint16_t clanTag) {
     if (CLogResult* existing = Find(player->key)) {
         if (isLocal && !localResult) {
             existing->isLocal = true;

@@ -82,10 +82,15 @@ public:
 class CPlayer : public CLogObject {
 public:
     CPlayer(std::wstring name, std::wstring clanTag, CCountry* country);
-    // The one copy of a clan tag this name was written with, for the results written so: a result
-    // keeps the tag of its own line while `clanTag` follows the latest. Null for an empty tag. The
-    // copies stay at their addresses as long as the player lives; only the parse run adds them.
-    const std::wstring* TagWritten(std::wstring_view tag);
+    // The number of a clan tag this name was written with (1 for the first tag written, 0 for none),
+    // for the results written so: a result keeps the tag of its own line while `clanTag` follows the
+    // latest. A name written with more than kMaxTagsWritten different tags gets 0 for the rest: a
+    // real player has a handful, and a made-up log must not make every line search thousands.
+    std::uint16_t TagWritten(std::wstring_view tag);
+    // The tag TagWritten numbered so; empty for 0. Safe beside the parse run adding tags, which
+    // only appends after the last one.
+    const std::wstring& TagNumbered(std::uint16_t number) const;
+    static constexpr std::uint16_t kMaxTagsWritten = 255;
 
     std::wstring name;     // display name without tags
     std::wstring clanTag;  // the latest leading clan tag seen for this name, may be empty
@@ -93,7 +98,9 @@ public:
     CCountry* country = nullptr;
 
 private:
-    std::forward_list<std::wstring> tagsWritten_;  // a player changes tags a few times at most
+    // In the order first written; a player changes tags a few times at most.
+    std::forward_list<std::wstring> tagsWritten_;
+    std::uint16_t tagCount_ = 0;
 };
 
 inline std::wstring_view PlayerKey(const CPlayer& player) { return player.key; }
@@ -140,11 +147,12 @@ public:
     std::int32_t place = 0;   // as logged; renumbered 1..n once the list is sorted
     bool isLocal = false;
     bool disqualified = false;
+    // The clan tag written on this result's line, as the player numbers it (CPlayer::TagWritten; 0
+    // for none); a number fits where a pointer would make every result larger. A player may change
+    // or drop the tag during an evening: what a game counted for must not change with it.
+    std::uint16_t clanTag = 0;
     CPlayer* player = nullptr;
     CCompetition* competition = nullptr;
-    // The clan tag written on this result's line (owned by the player; null when none). A player may
-    // change or drop the tag during an evening; what a game counted for must not change with it.
-    const std::wstring* clanTag = nullptr;
     CLogResultItemCollection items;
 
     const std::wstring& ClanTag() const;
@@ -167,7 +175,7 @@ public:
     // the mark when none is recorded yet. A result keeps the values of the first line that made it,
     // its clan tag among them.
     CLogResult* Add(CCompetition* competition, CPlayer* player, std::int32_t place, std::int32_t weight,
-                    bool isLocal, bool disqualified, std::int32_t position, const std::wstring* clanTag = nullptr);
+                    bool isLocal, bool disqualified, std::int32_t position, std::uint16_t clanTag = 0);
     CLogResult* Find(std::wstring_view playerKey) const;
     const std::pmr::vector<CLogResult*>& Results() const { return results_; }
     size_t size() const { return results_.size(); }

@@ -55,6 +55,25 @@ TEST_F(ResultsTest, AddCreatesOneResultPerPlayer) {
     EXPECT_EQ(results.Find(L"Pekka"), nullptr);  // keys are lower-cased names
 }
 
+// Each tag a name is written with gets a number of its own for the results written so; a made-up
+// log with hundreds of tags for one name stops numbering new ones instead of slowing every line.
+TEST(PlayerTagsTest, EveryTagWrittenKeepsItsNumberAndText) {
+    CPlayer player(L"Mörkö", L"", nullptr);
+    EXPECT_EQ(player.TagWritten(L""), 0);
+    const std::uint16_t kairat = player.TagWritten(L"Kairat");
+    const std::uint16_t pp = player.TagWritten(L"PP");
+    EXPECT_EQ(player.TagWritten(L"Kairat"), kairat);
+    EXPECT_NE(player.TagWritten(L"kairat"), kairat) << "the tag as written, letter case too";
+    EXPECT_EQ(player.TagNumbered(kairat), L"Kairat");
+    EXPECT_EQ(player.TagNumbered(pp), L"PP");
+    EXPECT_EQ(player.TagNumbered(0), L"");
+
+    for (int i = 0; i < 2 * CPlayer::kMaxTagsWritten; ++i) player.TagWritten(L"T" + std::to_wstring(i));
+    EXPECT_EQ(player.TagWritten(L"one too many"), 0);
+    EXPECT_EQ(player.TagNumbered(CPlayer::kMaxTagsWritten), L"T" + std::to_wstring(CPlayer::kMaxTagsWritten - 4));
+    EXPECT_EQ(player.TagNumbered(kairat), L"Kairat");
+}
+
 // Small competitions are searched through the list, large ones through an index made once they
 // grow past a dozen and a half players; finding and the one-result-per-player rule hold at every
 // size across that change, and a competition's players are its results' players.
