@@ -213,6 +213,34 @@ TEST_F(ScreenCaptureTest, ColourDepthReachesTheFile) {
     }
 }
 
+// What a viewer reads in the file's header: a bitmap keeps every depth (16 bits as 5-6-5 with its
+// masks, 32 bits with alpha); PNG holds 24 bits or 32 with alpha, and stores 16 bits as 24 with the
+// colours of 5-6-5; JPEG is always 24.
+TEST_F(ScreenCaptureTest, TheFileHoldsTheChosenDepthWhereItsFormatCan) {
+    const xcb_window_t window = desktop_.TopLevel(10, 10, 64, 32, kOdd);
+    desktop_.SetActiveWindow(window);
+    struct Case {
+        const wchar_t* format;
+        unsigned colors;
+        size_t depthAt;  // where the header names the depth
+        unsigned depth;  // bits per pixel of a bitmap; the colour type of a PNG (2 RGB, 6 RGBA)
+    };
+    const Case cases[] = {
+        {L"BMP", CScreenShot::k16Bits, 28, 16}, {L"BMP", CScreenShot::k24Bits, 28, 24},
+        {L"BMP", CScreenShot::k32Bits, 28, 32}, {L"PNG", CScreenShot::k16Bits, 25, 2},
+        {L"PNG", CScreenShot::k24Bits, 25, 2},  {L"PNG", CScreenShot::k32Bits, 25, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.format) + " " + std::to_string(c.colors));
+        const QImage image = Take(*Settings(CScreenShot::kClientArea, 64, 32, c.colors, c.format));
+        ASSERT_EQ(image.size(), QSize(64, 32));
+        EXPECT_EQ(Rgb(image, 20, 17), c.colors == CScreenShot::k16Bits ? 0x103452u : kOdd);
+        const std::string file = test::ReadFile(folder_.Path() / ("shot." + ToUtf8(ToLower(c.format))));
+        ASSERT_GT(file.size(), c.depthAt);
+        EXPECT_EQ(static_cast<uint8_t>(file[c.depthAt]), c.depth);
+    }
+}
+
 TEST_F(ScreenCaptureTest, EveryEncoderWritesItsOwnFormat) {
     desktop_.TopLevel(0, 0, 160, 120, kBlue);
     const auto encoders = CImageEncoderList::GetInstance().Entries();
