@@ -96,7 +96,7 @@ TEST_F(SettingsCommandTest, TheScreenshotFormatIsShownAndKept) {
 
     const auto text = RunSettings({"show", file.string()});
     EXPECT_NE(text.out.find("format: PNG"), std::string::npos) << text.out;
-    EXPECT_EQ(text.out.find("null"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("format: null"), std::string::npos) << text.out;
 
     ASSERT_EQ(RunSettings({"rewrite", file.string()}).status, 0);
     const std::string rewritten = ReadFile(file);

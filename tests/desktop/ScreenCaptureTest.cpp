@@ -48,6 +48,10 @@ uint32_t Rgb(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
+uint32_t Rgb565(uint32_t rgb) {
+    return (rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F);
+}
+
 class ScreenCaptureTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -234,7 +238,11 @@ TEST_F(ScreenCaptureTest, TheFileHoldsTheChosenDepthWhereItsFormatCan) {
         SCOPED_TRACE(ToUtf8(c.format) + " " + std::to_string(c.colors));
         const QImage image = Take(*Settings(CScreenShot::kClientArea, 64, 32, c.colors, c.format));
         ASSERT_EQ(image.size(), QSize(64, 32));
-        EXPECT_EQ(Rgb(image, 20, 17), c.colors == CScreenShot::k16Bits ? 0x103452u : kOdd);
+        // Readers widen 5-6-5 back to 8 bits each in their own way; what was kept is the same.
+        if (c.colors == CScreenShot::k16Bits)
+            EXPECT_EQ(Rgb565(Rgb(image, 20, 17)), Rgb565(kOdd)) << std::hex << Rgb(image, 20, 17);
+        else
+            EXPECT_EQ(Rgb(image, 20, 17), kOdd) << std::hex << Rgb(image, 20, 17);
         const std::string file = test::ReadFile(folder_.Path() / ("shot." + ToUtf8(ToLower(c.format))));
         ASSERT_GT(file.size(), c.depthAt);
         EXPECT_EQ(static_cast<uint8_t>(file[c.depthAt]), c.depth);

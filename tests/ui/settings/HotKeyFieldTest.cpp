@@ -161,7 +161,7 @@ TEST_F(HotKeyFieldTest, EachKeyTypedEditsRefusesOrBecomesTheHotKey) {
         EXPECT_EQ(StoredCode(), c.code);
         EXPECT_EQ(page_.HotKey()->text(), Shown(c.shown));
         EXPECT_EQ(page_.HotKeyHint()->isVisible(), c.hint != nullptr);
-        if (c.hint) EXPECT_EQ(page_.HotKeyHint()->text(), QString::fromWCharArray(c.hint));
+        EXPECT_EQ(page_.HotKeyHint()->text(), c.hint ? QString::fromWCharArray(c.hint) : QString());
         EXPECT_EQ(grabber_.calls, c.calls);
         EXPECT_EQ(grabber_.grabbed.size(), c.code ? 1u : 0u) << "only the registered key is held";
         EXPECT_TRUE(messages_.empty());
