@@ -10,6 +10,7 @@
 #include "base/SK2Exception.h"
 #include "base/SettingsXml.h"
 #include "base/UserMessages.h"
+#include "capture/HotKeyEntry.h"
 #include "platform/CodePage.h"
 #include "platform/PathText.h"
 #include "platform/ScreenCapture.h"
@@ -94,8 +95,17 @@ void CScreenShot::ReadHotKey(const tinyxml2::XMLElement* hotkey) {
     const unsigned code = xml::ReadUnsigned(hotkey, "code", 0, std::numeric_limits<unsigned>::max());
     // A code wider than 16 bits cannot come from the hot key control; it names no key.
     if (code == 0 || code > kMaxHotKeyCode) return;
+    const std::wstring description = xml::ReadText(hotkey, "description");
+    // A key the hot key field refuses (Backspace, a letter alone) may stand in a file written before
+    // it did; grabbed from every program it would swallow that key everywhere.
+    const HotKeyPress press{static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)};
+    if (DecideHotKeyEntry(press).action != HotKeyEntryAction::kStore) {
+        CAppLog::GetInstance().Print(
+            L"Screenshot hotkey is not used: %s (code %u) is no key to take from every program\r\n", description, code);
+        return;
+    }
     try {
-        SetHotKey(code, xml::ReadText(hotkey, "description"));
+        SetHotKey(code, description);
     } catch (const CSK2Exception& error) {
         ShowErrorMessage(error.Message());
     }
