@@ -9,10 +9,12 @@
 #include "base/AppLog.h"
 #include "base/SK2Exception.h"
 #include "base/SettingsXml.h"
+#include "base/UserMessages.h"
+#include "capture/HotKeyEntry.h"
 #include "platform/CodePage.h"
 #include "platform/PathText.h"
 #include "platform/ScreenCapture.h"
-#include "base/UserMessages.h"
+#include "platform/TextCase.h"
 #include "platform/WideFormat.h"
 
 namespace norvalo {
@@ -93,8 +95,17 @@ void CScreenShot::ReadHotKey(const tinyxml2::XMLElement* hotkey) {
     const unsigned code = xml::ReadUnsigned(hotkey, "code", 0, std::numeric_limits<unsigned>::max());
     // A code wider than 16 bits cannot come from the hot key control; it names no key.
     if (code == 0 || code > kMaxHotKeyCode) return;
+    const std::wstring description = xml::ReadText(hotkey, "description");
+    // A key the hot key field refuses (Backspace, a letter alone) may stand in a file written before
+    // it did; grabbed from every program it would swallow that key everywhere.
+    const HotKeyPress press{static_cast<uint8_t>(code & 0xFF), static_cast<uint8_t>(code >> 8)};
+    if (DecideHotKeyEntry(press).action != HotKeyEntryAction::kStore) {
+        CAppLog::GetInstance().Print(
+            L"Screenshot hotkey is not used: %s (code %u) is no key to take from every program\r\n", description, code);
+        return;
+    }
     try {
-        SetHotKey(code, xml::ReadText(hotkey, "description"));
+        SetHotKey(code, description);
     } catch (const CSK2Exception& error) {
         ShowErrorMessage(error.Message());
     }
@@ -232,11 +243,12 @@ bool CScreenShot::Take(std::wstring* writtenFile, std::wstring* failure) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    const auto fileName = MakeFileName(targetFolder_, filePattern_, local);
+    auto fileName = MakeFileName(targetFolder_, filePattern_, local);
     if (!fileName) {
         log.Print(L"Could not make a file name from file pattern: %s\r\n", filePattern_);
         return fail(L"no file name could be made from the file pattern " + filePattern_);
     }
+    fileName = WithFormatExtension(*fileName, *format_);
     log.Print(L"Actual file name generated from file pattern: %s\r\n", *fileName);
     if (!CaptureAndSave(*fileName, reason)) return fail(reason);
     log.WriteLine(L"Screenshot successfully taken");
@@ -277,6 +289,26 @@ std::optional<std::wstring> CScreenShot::MakeFileName(const std::wstring& folder
     if (length == 0) return std::nullopt;  // nothing, or more than the buffer holds
     name.resize(length);
     return folder.ends_with(L'/') ? folder + name : folder + L'/' + name;
+}
+
+std::wstring CScreenShot::WithFormatExtension(const std::wstring& fileName, const CImageEncoderInfo& format) {
+    std::wstring first;
+    size_t start = 0;
+    while (start <= format.fileExtensions.size()) {
+        size_t end = format.fileExtensions.find(L';', start);
+        if (end == std::wstring::npos) end = format.fileExtensions.size();
+        std::wstring extension = Trim(format.fileExtensions.substr(start, end - start));
+        if (extension.starts_with(L'*')) extension.erase(0, 1);
+        if (!extension.starts_with(L'.')) extension.insert(0, 1, L'.');
+        if (extension.size() > 1) {
+            if (fileName.size() > extension.size() &&
+                EqualsIgnoreCase(std::wstring_view(fileName).substr(fileName.size() - extension.size()), extension))
+                return fileName;
+            if (first.empty()) first = ToLower(extension);
+        }
+        start = end + 1;
+    }
+    return fileName + first;
 }
 
 namespace {

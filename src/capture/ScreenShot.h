@@ -65,6 +65,10 @@ public:
     static std::optional<std::wstring> MakeFileName(const std::wstring& folder, const std::wstring& pattern,
                                                     const std::tm& when);
     static constexpr size_t kMaxFileNameLength = 500;
+    // The file's name says what it holds: a name ending in one of the format's extensions (in any
+    // case) stays as it is, any other gets the format's first extension in lower case ("kuva_1200"
+    // becomes "kuva_1200.png", "kuva.png" saved as BMP "kuva.png.bmp").
+    static std::wstring WithFormatExtension(const std::wstring& fileName, const CImageEncoderInfo& format);
 
     // Code 0 removes the hot key. A new code is registered before the old key is given up, so a
     // combination that cannot be had (CAppSettingsException) leaves the old key in place. Only for

@@ -9,6 +9,11 @@ namespace norvalo {
 
 class CDesktopPlatform;
 
+// Lists the image formats this build can write, once: the settings name their screenshot format
+// among them, so without the list a loaded file would show and save no format. Needs no display;
+// a build without the desktop layer has no formats to list.
+void ListImageEncoders();
+
 class CCliDesktop {
 public:
     CCliDesktop();

@@ -2,9 +2,10 @@
 
 #include <ostream>
 
-#include "base/AppSettingsException.h"
 #include "app/SettingsLocation.h"
+#include "base/AppSettingsException.h"
 #include "cli/CliArguments.h"
+#include "cli/CliDesktop.h"
 #include "log/model/Units.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
@@ -39,6 +40,7 @@ CSettingsLanguage::~CSettingsLanguage() {
 std::unique_ptr<CCliSettings> LoadCliSettings(std::string_view command, const std::filesystem::path& file,
                                               std::ostream& err) {
     auto loaded = std::make_unique<CCliSettings>(file.empty() ? ProgramSettingsFile(command, err) : file);
+    ListImageEncoders();  // before the settings, which look their screenshot format up among them
     try {
         loaded->settings.Load(loaded->lakes, loaded->fishes);
     } catch (const CAppSettingsException& error) {

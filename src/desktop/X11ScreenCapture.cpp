@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstring>
 
+#include "capture/BmpWriter.h"
 #include "platform/CodePage.h"
 #include "platform/TextCase.h"
 
@@ -194,12 +195,32 @@ ImageResult CQtCapturedImage::Scale(unsigned width, unsigned height, PixelDepth 
                         .convertToFormat(QtFormatOf(depth));
     if (scaled.isNull()) return ImageResult::Failure(ImageStatus::kOutOfMemory);
     image_ = std::move(scaled);
+    depth_ = depth;
     return ImageResult::Success();
 }
+
+namespace {
+bool WriteBitmap(QIODevice& out, const QImage& image, PixelDepth depth) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    if (argb.isNull()) return false;
+    const std::vector<uint8_t> bytes =
+        EncodeBmp(static_cast<unsigned>(argb.width()), static_cast<unsigned>(argb.height()), depth,
+                  reinterpret_cast<const uint32_t*>(argb.constBits()), static_cast<size_t>(argb.bytesPerLine() / 4));
+    return out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
+           static_cast<qint64>(bytes.size());
+}
+}  // namespace
 
 ImageResult CQtCapturedImage::Save(const std::filesystem::path& file, const std::wstring& format) {
     QSaveFile out(QString::fromStdString(file.string()));
     if (!out.open(QIODevice::WriteOnly)) return WriteFailure(ImageStatus::kAccessDenied, out.errorString());
+    if (EqualsIgnoreCase(format, L"BMP")) {
+        if (!WriteBitmap(out, image_, depth_)) {
+            out.cancelWriting();
+            return WriteFailure(ImageStatus::kAccessDenied, out.errorString());
+        }
+        return out.commit() ? ImageResult::Success() : WriteFailure(ImageStatus::kAccessDenied, out.errorString());
+    }
     QImageWriter writer(&out, QString::fromStdWString(ToLower(format)).toLatin1());
     if (!writer.write(image_)) {
         out.cancelWriting();

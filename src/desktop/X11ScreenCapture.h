@@ -37,13 +37,15 @@ public:
 
     ImageResult Scale(unsigned width, unsigned height, PixelDepth depth) override;
     // Written to a temporary file beside the target and renamed over it, so that a failure never
-    // leaves half a picture.
+    // leaves half a picture. A bitmap keeps the depth the picture was scaled to (Qt's writer would
+    // make it 24-bit); the other formats take what their writer can hold of it.
     ImageResult Save(const std::filesystem::path& file, const std::wstring& format) override;
 
     const QImage& Image() const { return image_; }
 
 private:
     QImage image_;
+    PixelDepth depth_ = PixelDepth::k24Bits;
 };
 
 }  // namespace norvalo

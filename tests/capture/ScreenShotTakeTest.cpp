@@ -263,6 +263,37 @@ TEST_F(ScreenShotTakeTest, FileNameComesFromThePatternAndTheTime) {
     }
 }
 
+TEST_F(ScreenShotTakeTest, TheFileNameCarriesTheFormatsExtension) {
+    const CImageEncoderInfo jpeg{L"JPEG", L"*.JPG;*.JPEG", L"image/jpeg"};
+    const CImageEncoderInfo bmp{L"BMP", L"*.BMP;*.DIB;*.RLE", L"image/bmp"};
+    const CImageEncoderInfo none{L"RAW", L"", L""};
+    struct Case {
+        std::wstring name;
+        const CImageEncoderInfo& format;
+        std::wstring written;
+    };
+    const Case cases[] = {
+        {L"/kuvat/kuva_235959", jpeg, L"/kuvat/kuva_235959.jpg"},
+        {L"/kuvat/kuva.jpg", jpeg, L"/kuvat/kuva.jpg"},
+        {L"/kuvat/kuva.JPEG", jpeg, L"/kuvat/kuva.JPEG"},  // any of the format's, in any case
+        {L"/kuvat/kuva.dib", bmp, L"/kuvat/kuva.dib"},
+        {L"/kuvat/kuva.png", bmp, L"/kuvat/kuva.png.bmp"},  // a name must not claim another format
+        {L"/kuvat/kisa_31.01.24", bmp, L"/kuvat/kisa_31.01.24.bmp"},
+        {L"/kuvat/jpg", jpeg, L"/kuvat/jpg.jpg"},
+        {L"/kuvat/kuva", none, L"/kuvat/kuva"},  // a format without extensions adds none
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CScreenShot::WithFormatExtension(c.name, c.format), c.written) << ToUtf8(c.name);
+
+    CScreenShot screenShot(false);
+    Configure(screenShot, L"kuva_%H%M%S");
+    std::wstring written;
+    ASSERT_TRUE(screenShot.Take(&written));
+    EXPECT_TRUE(written.ends_with(L".png")) << ToUtf8(written);
+    EXPECT_EQ(capture_.savedFile, std::filesystem::path(ToUtf8(written)));
+    EXPECT_TRUE(std::filesystem::exists(capture_.savedFile));
+}
+
 TEST_F(ScreenShotTakeTest, HotKeyTakesAScreenshotOnlyWhileActive) {
     CScreenShot screenShot;
     Configure(screenShot);

@@ -191,6 +191,34 @@ TEST_F(ScreenShotTest, HotKeyCodesThatNameNoKeyAreLeftOut) {
     EXPECT_TRUE(registrar_.calls.empty());
 }
 
+// Files written while the field still took any key may name one that would swallow typing in every
+// program; such a key is not grabbed.
+TEST_F(ScreenShotTest, AStoredKeyUnfitToTakeFromEveryProgramIsNotGrabbed) {
+    struct Case {
+        unsigned code;
+        bool used;
+    };
+    const Case cases[] = {
+        {0x08, false},   {0x2E, false},  {0x1B, false},  {'A', false},   {0x0141, false},  // Shift+A
+        {0x080D, false},                                                                   // Enter, extended
+        {0x74, true},    {0x0353, true}, {0x0208, true}, {0x0A24, true},                   // Ctrl+Home, extended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        registrar_.calls.clear();
+        CScreenShot screenShot;
+        screenShot.Load(
+            Parse("<hotkey><code>" + std::to_string(c.code) + "</code><description>k</description></hotkey>"));
+        EXPECT_EQ(screenShot.GetHotKey() != nullptr, c.used);
+        EXPECT_EQ(registrar_.calls.size(), c.used ? 1u : 0u);
+        EXPECT_EQ(
+            Log().find("Screenshot hotkey is not used: k (code " + std::to_string(c.code) + ")") != std::string::npos,
+            !c.used)
+            << Log();
+    }
+    EXPECT_TRUE(messages_.errors.empty());
+}
+
 TEST_F(ScreenShotTest, RefusedHotKeyIsShownToTheUserAndTheRestIsRead) {
     registrar_.refuse = true;
     CScreenShot screenShot;

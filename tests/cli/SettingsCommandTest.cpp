@@ -12,6 +12,7 @@
 #include "app/AppSettings.h"
 #include "app/SettingsLocation.h"
 #include "base/Translator.h"
+#include "capture/ImageEncoders.h"
 #include "platform/ProgramPaths.h"
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
@@ -75,6 +76,34 @@ TEST_F(SettingsCommandTest, ShowPrintsTheValuesAsJson) {
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("readbuffersize: 51200"), std::string::npos) << text.out;
 }
+
+#ifdef NORVALO_WITH_DESKTOP
+// The screenshot formats are those this build can write; a command that never takes a picture still
+// shows the one the file names, and keeps it when it writes the file.
+TEST_F(SettingsCommandTest, TheScreenshotFormatIsShownAndKept) {
+    CImageEncoderList::GetInstance().Set({});  // as a fresh process starts
+    const auto file =
+        folder_.Write("my.settings",
+                      "<norvalo><screenshot><format>png</format><colors>2</colors></screenshot>"
+                      "<teamplay><tpscreenshot><format>JPEG</format></tpscreenshot></teamplay>"
+                      "<lakes><lake>Saimaa</lake></lakes><fishes><fish>ahven</fish></fishes></norvalo>\n");
+    const auto result = RunSettings({"show", "--json", file.string()});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const auto json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["screenshot"]["format"], "PNG");
+    EXPECT_EQ(json["screenshot"]["colors"], 2);
+    EXPECT_EQ(json["teamplay"]["tpscreenshot"]["format"], "JPEG");
+
+    const auto text = RunSettings({"show", file.string()});
+    EXPECT_NE(text.out.find("format: PNG"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("format: null"), std::string::npos) << text.out;
+
+    ASSERT_EQ(RunSettings({"rewrite", file.string()}).status, 0);
+    const std::string rewritten = ReadFile(file);
+    EXPECT_NE(rewritten.find("<format>PNG</format>"), std::string::npos) << rewritten;
+    EXPECT_NE(rewritten.find("<format>JPEG</format>"), std::string::npos) << rewritten;
+}
+#endif
 
 TEST_F(SettingsCommandTest, RewriteBringsTheFileIntoTheCurrentLayout) {
     const auto file = folder_.Write("my.settings", kHandEdited);

@@ -48,6 +48,10 @@ uint32_t Rgb(const QImage& image, int x, int y) {
     return image.pixel(x, y) & 0xFFFFFF;
 }
 
+uint32_t Rgb565(uint32_t rgb) {
+    return (rgb >> 19 & 0x1F) << 11 | (rgb >> 10 & 0x3F) << 5 | (rgb >> 3 & 0x1F);
+}
+
 class ScreenCaptureTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -210,6 +214,38 @@ TEST_F(ScreenCaptureTest, ColourDepthReachesTheFile) {
         EXPECT_EQ(image.hasAlphaChannel(), c.alpha);
         for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {63, 31}, {20, 17}})
             EXPECT_EQ(Rgb(image, x, y), c.rgb) << std::hex << Rgb(image, x, y);
+    }
+}
+
+// What a viewer reads in the file's header: a bitmap keeps every depth (16 bits as 5-6-5 with its
+// masks, 32 bits with alpha); PNG holds 24 bits or 32 with alpha, and stores 16 bits as 24 with the
+// colours of 5-6-5; JPEG is always 24.
+TEST_F(ScreenCaptureTest, TheFileHoldsTheChosenDepthWhereItsFormatCan) {
+    const xcb_window_t window = desktop_.TopLevel(10, 10, 64, 32, kOdd);
+    desktop_.SetActiveWindow(window);
+    struct Case {
+        const wchar_t* format;
+        unsigned colors;
+        size_t depthAt;  // where the header names the depth
+        unsigned depth;  // bits per pixel of a bitmap; the colour type of a PNG (2 RGB, 6 RGBA)
+    };
+    const Case cases[] = {
+        {L"BMP", CScreenShot::k16Bits, 28, 16}, {L"BMP", CScreenShot::k24Bits, 28, 24},
+        {L"BMP", CScreenShot::k32Bits, 28, 32}, {L"PNG", CScreenShot::k16Bits, 25, 2},
+        {L"PNG", CScreenShot::k24Bits, 25, 2},  {L"PNG", CScreenShot::k32Bits, 25, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.format) + " " + std::to_string(c.colors));
+        const QImage image = Take(*Settings(CScreenShot::kClientArea, 64, 32, c.colors, c.format));
+        ASSERT_EQ(image.size(), QSize(64, 32));
+        // Readers widen 5-6-5 back to 8 bits each in their own way; what was kept is the same.
+        if (c.colors == CScreenShot::k16Bits)
+            EXPECT_EQ(Rgb565(Rgb(image, 20, 17)), Rgb565(kOdd)) << std::hex << Rgb(image, 20, 17);
+        else
+            EXPECT_EQ(Rgb(image, 20, 17), kOdd) << std::hex << Rgb(image, 20, 17);
+        const std::string file = test::ReadFile(folder_.Path() / ("shot." + ToUtf8(ToLower(c.format))));
+        ASSERT_GT(file.size(), c.depthAt);
+        EXPECT_EQ(static_cast<uint8_t>(file[c.depthAt]), c.depth);
     }
 }
 

@@ -215,9 +215,42 @@ void CSK2EditBrowseCtrl::Browse() {
 
 // ---- CSK2HotKeyCtrl ----
 
-void CSK2HotKeyCtrl::focusOutEvent(QFocusEvent* event) {
-    QKeySequenceEdit::focusOutEvent(event);
-    emit FocusLeft(this);
+CSK2HotKeyCtrl::CSK2HotKeyCtrl(QWidget* parent) : QLineEdit(parent) {
+    setReadOnly(true);  // only keys change it, never typing or pasting
+    setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+bool CSK2HotKeyCtrl::IsModifierKey(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_unknown: return true;
+        default: return false;
+    }
+}
+
+bool CSK2HotKeyCtrl::event(QEvent* event) {
+    // A key combination meant for the field must not save the settings or switch a window instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QLineEdit::event(event);
+}
+
+void CSK2HotKeyCtrl::keyPressEvent(QKeyEvent* event) {
+    event->accept();
+    if (event->isAutoRepeat() || IsModifierKey(event->key())) return;
+    emit KeyPressed(event->keyCombination());
 }
 
 // ---- lists ----

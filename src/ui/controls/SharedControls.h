@@ -1,8 +1,7 @@
 #pragma once
 // The program's small shared controls: a caption strip with a collapse button, a static text that
-// draws itself, an edit field with a browse button, a hot key field that reports when it loses the
-// focus, and editable lists of texts and numbers.
-#include <QKeySequenceEdit>
+// draws itself, an edit field with a browse button, a hot key field that reports the keys pressed in
+// it, and editable lists of texts and numbers.
 #include <QLineEdit>
 #include <QListWidget>
 #include <QWidget>
@@ -116,16 +115,23 @@ private:
     QString fileFilter_;
 };
 
-// A hot key field whose key is taken over when the user leaves it (also when unchanged).
-class CSK2HotKeyCtrl : public QKeySequenceEdit {
+// A hot key field: it shows the text it is given and reports every key combination pressed in it
+// (not Shift, Ctrl or Alt on their own, which only start one). What becomes of a key is its owner's
+// business; the field types nothing itself, and keys pressed in it reach no shortcut of the window.
+// Tab and Shift+Tab still move the focus on.
+class CSK2HotKeyCtrl : public QLineEdit {
     Q_OBJECT
 public:
-    using QKeySequenceEdit::QKeySequenceEdit;
+    explicit CSK2HotKeyCtrl(QWidget* parent = nullptr);
+    // Shift, Ctrl, Alt and their kin pressed on their own.
+    static bool IsModifierKey(int key);
+
 signals:
-    void FocusLeft(CSK2HotKeyCtrl* control);
+    void KeyPressed(QKeyCombination combination);
 
 protected:
-    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The tool tips of the four list buttons: "Uusi (Ins)", "Poista (Del)", "Siirrä ylös (Alt+Ylänuoli)",

@@ -5,9 +5,18 @@
 
 #include <cstdint>
 
+#include "capture/HotKeyEntry.h"
+
 namespace norvalo {
 
-// 0 for an empty sequence or a key the settings cannot store.
+// A key pressed in the hot key field in the settings' terms: Shift, Ctrl and Alt become the flags,
+// the logo key (Meta) marks a modifier the settings cannot store, and a key they have no code for
+// (Ctrl+.) has virtual key 0. Keypad digits and operators keep the keypad's own codes.
+HotKeyPress HotKeyPressOf(QKeyCombination combination);
+// What the field shows for a stored code: empty for none.
+QString HotKeyText(uint16_t code);
+
+// 0 for an empty sequence or a key the settings cannot store (also with the logo key held).
 uint16_t HotKeyCodeOf(const QKeySequence& sequence);
 // The sequence a stored code shows as; empty for 0 or a code of no known key.
 QKeySequence KeySequenceOf(uint16_t code);

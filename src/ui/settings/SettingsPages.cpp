@@ -125,6 +125,7 @@ CAppScreenShotSubPage::CAppScreenShotSubPage(QWidget* parent)
     : CSK2PropertyPage(parent),
       hotKeyLabel_(PageLabel(1084, L"Pikanäppäinyhdistelmä : ", 0x81)),
       hotKey_(new CSK2HotKeyCtrl),
+      hotKeyHint_(new QLabel),
       folder_(new CSK2EditBrowseCtrl),
       pattern_(new QLineEdit),
       width_(new CRuleSpinBox(10, 2048, 640, ImageSizeEntry)),
@@ -135,6 +136,9 @@ CAppScreenShotSubPage::CAppScreenShotSubPage(QWidget* parent)
       activeWindow_(WithId(new QRadioButton, 1081, L"Aktiivinen ikkuna")),
       clientArea_(WithId(new QCheckBox, 1083, L"Aktiivisen ikkunan asiakasalue")) {
     hotKey_->setObjectName(QStringLiteral("1087"));
+    hotKeyHint_->setObjectName(QStringLiteral("hotKeyHint"));
+    hotKeyHint_->setWordWrap(true);
+    hotKeyHint_->hide();
     folder_->setObjectName(QStringLiteral("1093"));
     pattern_->setObjectName(QStringLiteral("1088"));
     width_->setObjectName(QStringLiteral("1090"));
@@ -149,24 +153,25 @@ CAppScreenShotSubPage::CAppScreenShotSubPage(QWidget* parent)
     auto* grid = new QGridLayout(imageGroup);
     grid->addWidget(hotKeyLabel_, 0, 0, 1, 4);
     grid->addWidget(hotKey_, 1, 0, 1, 4);
-    grid->addWidget(PageLabel(1074, L"Kohdehakemisto : ", 0x81), 2, 0, 1, 4);
-    grid->addWidget(folder_, 3, 0, 1, 4);
-    grid->addWidget(PageLabel(1077, L"Tiedostonimen malli : ", 0x81), 4, 0, 1, 4);
-    grid->addWidget(pattern_, 5, 0, 1, 4);
+    grid->addWidget(hotKeyHint_, 2, 0, 1, 4);
+    grid->addWidget(PageLabel(1074, L"Kohdehakemisto : ", 0x81), 3, 0, 1, 4);
+    grid->addWidget(folder_, 4, 0, 1, 4);
+    grid->addWidget(PageLabel(1077, L"Tiedostonimen malli : ", 0x81), 5, 0, 1, 4);
+    grid->addWidget(pattern_, 6, 0, 1, 4);
     auto* help = new QLabel;
     SetControlId(help, 1065,
                  Q(L"Seuraavat merkinnät korvataan: vuosi=%Y, kuukausi=%m, päivä=%d, tunti=%H, min=%M, sek=%S"));
     help->setWordWrap(true);
     help->setStyleSheet(QStringLiteral("color: #0000ff"));
-    grid->addWidget(help, 6, 0, 1, 4);
-    grid->addWidget(PageLabel(1076, L"Leveys : ", 0x84), 7, 0);
-    grid->addWidget(width_, 7, 1);
-    grid->addWidget(PageLabel(1079, L"Korkeus : ", 0x84), 7, 2);
-    grid->addWidget(height_, 7, 3);
-    grid->addWidget(PageLabel(1078, L"Värit : ", 0x84), 8, 0);
-    grid->addWidget(colours_, 8, 1);
-    grid->addWidget(PageLabel(1080, L"Formaatti : ", 0x84), 8, 2);
-    grid->addWidget(formats_, 8, 3);
+    grid->addWidget(help, 7, 0, 1, 4);
+    grid->addWidget(PageLabel(1076, L"Leveys : ", 0x84), 8, 0);
+    grid->addWidget(width_, 8, 1);
+    grid->addWidget(PageLabel(1079, L"Korkeus : ", 0x84), 8, 2);
+    grid->addWidget(height_, 8, 3);
+    grid->addWidget(PageLabel(1078, L"Värit : ", 0x84), 9, 0);
+    grid->addWidget(colours_, 9, 1);
+    grid->addWidget(PageLabel(1080, L"Formaatti : ", 0x84), 9, 2);
+    grid->addWidget(formats_, 9, 3);
     layout->addWidget(imageGroup);
 
     auto* captureGroup = WithId(new QGroupBox, 1086, L"Kuvankaappaus : ");
@@ -181,8 +186,9 @@ CAppScreenShotSubPage::CAppScreenShotSubPage(QWidget* parent)
     layout->addStretch(1);
     colours_->setMaxVisibleItems(8);
 
-    // The key is taken over when the user leaves the field, not while it is being typed.
-    connect(hotKey_, &CSK2HotKeyCtrl::FocusLeft, this, [this] { TakeHotKey(); });
+    // Each combination pressed is taken over (or refused) at once, so the field always shows the
+    // key that is registered.
+    connect(hotKey_, &CSK2HotKeyCtrl::KeyPressed, this, [this](QKeyCombination pressed) { OnHotKeyPressed(pressed); });
     auto storeText = [this](QLineEdit* edit, bool folder) {
         if (!screenShot_ || filling_) return;
         const std::wstring text = Trim(W(edit->text()));
@@ -242,8 +248,8 @@ void CAppScreenShotSubPage::FillFormats() {
 void CAppScreenShotSubPage::FillFromSettings() {
     if (!screenShot_) return;
     filling_ = true;
-    const auto& hotKey = screenShot_->GetHotKey();
-    hotKey_->setKeySequence(hotKey ? KeySequenceOf(hotKey->GetCode()) : QKeySequence());
+    ShowRegisteredHotKey();
+    ShowHotKeyHint(nullptr);
     folder_->SetText(Q(screenShot_->GetTargetFolder()));
     pattern_->setText(Q(screenShot_->GetFilePattern()));
     width_->setValue(static_cast<int>(screenShot_->GetWidth()));
@@ -266,6 +272,8 @@ void CAppScreenShotSubPage::FillFromSettings() {
 void CAppScreenShotSubPage::ApplyTexts() {
     CSK2PropertyPage::ApplyTexts();
     FillColours();
+    hotKey_->setPlaceholderText(Tr(L"Ei pikanäppäintä"));
+    ShowHotKeyHint(hotKeyHintText_);
 }
 
 void CAppScreenShotSubPage::SetControlsEnabled(bool enabled) {
@@ -273,20 +281,34 @@ void CAppScreenShotSubPage::SetControlsEnabled(bool enabled) {
     if (enabled) UpdateCaptureEnabling();
 }
 
-void CAppScreenShotSubPage::TakeHotKey() {
-    if (!screenShot_ || filling_ || !screenShot_->IsHotKeyCapable()) return;
-    const QKeySequence sequence = hotKey_->keySequence();
-    const uint16_t code = HotKeyCodeOf(sequence);
-    const auto& current = screenShot_->GetHotKey();
-    if ((current ? current->GetCode() : 0) == code) return;
+void CAppScreenShotSubPage::OnHotKeyPressed(QKeyCombination combination) {
+    if (!screenShot_ || !screenShot_->IsHotKeyCapable()) return;
+    const HotKeyEntryDecision decision = DecideHotKeyEntry(HotKeyPressOf(combination));
+    ShowHotKeyHint(decision.hint);
+    if (decision.action == HotKeyEntryAction::kClear) screenShot_->SetHotKey(0, {});
+    if (decision.action == HotKeyEntryAction::kStore) StoreHotKey(decision.code);
+    ShowRegisteredHotKey();
+}
+
+// A combination the desktop refuses leaves the key registered before it in place.
+void CAppScreenShotSubPage::StoreHotKey(uint16_t code) {
     try {
-        screenShot_->SetHotKey(code, W(sequence.toString(QKeySequence::NativeText)));
+        screenShot_->SetHotKey(code, W(HotKeyText(code)));
     } catch (const CAppSettingsException& error) {
-        filling_ = true;
-        hotKey_->clear();
-        filling_ = false;
+        ShowRegisteredHotKey();
         ShowMessage(this, MessageKind::Error, Q(error.Message()));
     }
+}
+
+void CAppScreenShotSubPage::ShowRegisteredHotKey() {
+    const auto& hotKey = screenShot_ ? screenShot_->GetHotKey() : nullptr;
+    hotKey_->setText(hotKey ? HotKeyText(hotKey->GetCode()) : QString());
+}
+
+void CAppScreenShotSubPage::ShowHotKeyHint(const wchar_t* hint) {
+    hotKeyHintText_ = hint;
+    hotKeyHint_->setText(hint ? Tr(hint) : QString());
+    hotKeyHint_->setVisible(hint != nullptr && hotKey_->isVisibleTo(this));
 }
 
 void CAppScreenShotSubPage::OnSizeEdited(QSpinBox* field, bool width) {

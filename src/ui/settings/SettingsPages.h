@@ -8,6 +8,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -57,6 +58,8 @@ public:
     void ApplyTexts() override;
 
     CSK2HotKeyCtrl* HotKey() const { return hotKey_; }
+    // Why the last key pressed in the hot key field was not taken; hidden when it was.
+    QLabel* HotKeyHint() const { return hotKeyHint_; }
     CSK2EditBrowseCtrl* Folder() const { return folder_; }
     QLineEdit* Pattern() const { return pattern_; }
     QSpinBox* Width() const { return width_; }
@@ -68,12 +71,14 @@ public:
     QCheckBox* ClientArea() const { return clientArea_; }
     // The screenshot controls' own group, for a page that holds this one.
     void SetControlsEnabled(bool enabled);
-    // Reads the hot key field and hands the key over (also when the user leaves the field).
-    void TakeHotKey();
 
 private:
     void FillColours();
     void FillFormats();
+    void OnHotKeyPressed(QKeyCombination combination);
+    void StoreHotKey(uint16_t code);
+    void ShowRegisteredHotKey();
+    void ShowHotKeyHint(const wchar_t* hint);
     void OnSizeEdited(QSpinBox* field, bool width);
     void OnCaptureChanged();
     void UpdateCaptureEnabling();
@@ -81,6 +86,8 @@ private:
     CScreenShot* screenShot_ = nullptr;
     QWidget* hotKeyLabel_;
     CSK2HotKeyCtrl* hotKey_;
+    QLabel* hotKeyHint_;
+    const wchar_t* hotKeyHintText_ = nullptr;  // untranslated, so that a new language shows it anew
     CSK2EditBrowseCtrl* folder_;
     QLineEdit* pattern_;
     QSpinBox* width_;

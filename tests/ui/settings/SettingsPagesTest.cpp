@@ -121,29 +121,27 @@ TEST_F(SettingsPagesTest, WithoutImageEncodersTheFormatListIsEmptyAndNoFormatIsS
     EXPECT_EQ(settings_.GetScreenShot().GetFormat(), nullptr);
 }
 
-TEST_F(SettingsPagesTest, AHotKeyIsRegisteredWhenTheFieldIsLeftAndARefusedOneIsCleared) {
+TEST_F(SettingsPagesTest, AHotKeyIsRegisteredAsTypedAndARefusedOneLeavesTheOldKeyShown) {
     CAppScreenShotSubPage page;
     page.SetScreenShot(&settings_.GetScreenShot());
     ASSERT_TRUE(page.HotKey()->isVisibleTo(&page));
-    page.HotKey()->setKeySequence(QKeySequence(QStringLiteral("Ctrl+F9")));
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(page.HotKey(), &leave);
+    QTest::keyClick(page.HotKey(), Qt::Key_F9, Qt::ControlModifier);
     ASSERT_NE(settings_.GetScreenShot().GetHotKey(), nullptr);
     EXPECT_EQ(settings_.GetScreenShot().GetHotKey()->GetCode(), (2 << 8) | 0x78);
+    EXPECT_EQ(page.HotKey()->text(), QKeySequence(QStringLiteral("Ctrl+F9")).toString(QKeySequence::NativeText));
     EXPECT_TRUE(messages_.empty());
 
-    page.HotKey()->setKeySequence(QKeySequence(QStringLiteral("F12")));
-    page.TakeHotKey();
-    EXPECT_TRUE(page.HotKey()->keySequence().isEmpty());
+    QTest::keyClick(page.HotKey(), Qt::Key_F12);
     ASSERT_EQ(messages_.size(), 1u);
     EXPECT_EQ(messages_.front().first, MessageKind::Error);
     EXPECT_TRUE(messages_.front().second.startsWith(QStringLiteral("Pikanäppäinyhdistelmän rekisteröinti epäonnistui")));
-    // The key that could be had stays.
+    // The key that could be had stays, and the field shows it.
     EXPECT_EQ(settings_.GetScreenShot().GetHotKey()->GetCode(), (2 << 8) | 0x78);
+    EXPECT_EQ(page.HotKey()->text(), QKeySequence(QStringLiteral("Ctrl+F9")).toString(QKeySequence::NativeText));
 }
 
 TEST_F(SettingsPagesTest, HotKeyCodesRoundTripThroughTheKeyField) {
-    for (const char* keys : {"Ctrl+Alt+S", "Shift+F1", "Print", "Ctrl+9", "Alt+Home"}) {
+    for (const char* keys : {"Ctrl+Alt+S", "Shift+F1", "Print", "Ctrl+9", "Alt+Home", "Ctrl+Num+5", "Alt+Num+*"}) {
         const QKeySequence sequence(QString::fromLatin1(keys));
         const uint16_t code = HotKeyCodeOf(sequence);
         EXPECT_NE(code, 0) << keys;
@@ -151,6 +149,12 @@ TEST_F(SettingsPagesTest, HotKeyCodesRoundTripThroughTheKeyField) {
     }
     EXPECT_EQ(HotKeyCodeOf(QKeySequence(QStringLiteral("Ctrl+Alt+S"))), (6 << 8) | 'S');
     EXPECT_EQ(HotKeyCodeOf(QKeySequence()), 0);
+    // A keypad digit is grabbed on the keypad, not on the row of digits.
+    EXPECT_EQ(HotKeyCodeOf(QKeySequence(QStringLiteral("Ctrl+Num+5"))), (2 << 8) | 0x65);
+    EXPECT_EQ(HotKeyCodeOf(QKeySequence(QStringLiteral("Ctrl+5"))), (2 << 8) | '5');
+    // Keys the settings have no code for, and the logo key, store nothing rather than a part.
+    EXPECT_EQ(HotKeyCodeOf(QKeySequence(QStringLiteral("Ctrl+."))), 0);
+    EXPECT_EQ(HotKeyCodeOf(QKeySequence(QStringLiteral("Meta+S"))), 0);
 }
 
 TEST_F(SettingsPagesTest, TheSameGameLogInAnotherCaseNeitherChangesNorReminds) {
