@@ -154,7 +154,9 @@ bool CTeamPlayRun::StartTeamPlay() {
 bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
     if (!competition || IsRunning()) return false;
     std::vector<CCompetition*> collected;
-    CCompetition* pending = nullptr;  // a network game whose results are still to come
+    // The network game the parse still has open: its results are still to come. A game that was
+    // given up never gets any, so it is not shown as waiting for them.
+    CCompetition* pending = nullptr;
     bool full = false;
     bool reached = false;
     for (const auto& game : parse_.Games().Games()) {
@@ -165,14 +167,14 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
             reached = true;
             if (!IsNetworkGame(candidate->gameType)) continue;
             // The game the parse still has open is counted when it completes, like any later game.
-            if (candidate->status == EndStatus::Normal && candidate != parse_.CurrentCompetition()) {
+            if (candidate == parse_.CurrentCompetition()) {
+                pending = candidate;
+            } else if (candidate->status == EndStatus::Normal) {
                 collected.push_back(candidate);
                 if (count != 0 && collected.size() == count) {
                     full = true;
                     break;
                 }
-            } else {
-                pending = candidate;
             }
         }
     }

@@ -783,10 +783,9 @@ TEST_F(StartFromEntryTest, CountsTheFinishedNetworkGamesFromTheEntryOn) {
         std::vector<std::string> expected;
         for (size_t g : c.games) expected.push_back(Counted(g));
         EXPECT_EQ(CountedGames(), expected);
-        // The counted games reach the games tree in their order (an unfinished one may follow).
-        ASSERT_GE(view.games.size(), c.games.size());
-        EXPECT_EQ(std::vector<CCompetition*>(view.games.begin(), view.games.begin() + c.games.size()),
-                  run.TeamPlay().Competitions().Items());
+        // The counted games reach the games tree in their order, and nothing else: the aborted
+        // game passed over is not shown as a game still to come.
+        EXPECT_EQ(view.games, run.TeamPlay().Competitions().Items());
         EXPECT_EQ(view.refreshes, 1);
         EXPECT_EQ(view.saved.size(), 2u) << "the empty page, then once after the games";
         EXPECT_EQ(test::ComparablePart(Target(), CTeamPlaySettings::kHtml), FreshCount(c.games, CTeamPlaySettings::kHtml));
