@@ -679,6 +679,7 @@ void CMainFrame::OnTeamPlayUpdated() {
 
 void CMainFrame::OnAppSettingsLoaded(bool) {
     parser_.Run().File().SetBufferSize(settings_.GetReadBufferSize());
+    if (tracker_) tracker_->SetSafeParsing(settings_.GetSafeParsing());
     snapshot_.CopyFrom(settings_);
 }
 
@@ -687,15 +688,14 @@ void CMainFrame::OnAppSettingsSaved(bool) {
     // The log found at start-up is not in the snapshot of the file as loaded; saving it must not
     // read that same log again, which would drop a running team play and its standings.
     const bool alreadyRead = EqualsIgnoreCase(path, PathToText(parser_.Run().LogPath()));
+    // The tracker's next full run (a log replaced or cut short) reads as the saved settings say.
+    if (tracker_) tracker_->SetSafeParsing(settings_.GetSafeParsing());
     if (!path.empty() && !EqualsIgnoreCase(path, snapshot_.GetGameLogFile()) && !alreadyRead) {
         watcher_.Stop();
         // Whatever was tracked goes: the snapshot may no longer name it (a path cleared and saved).
         for (const auto& tracked : watcher_.GetPaths()) watcher_.RemoveFile(tracked);
         TrackGameLog(path, settings_.GetChatLogFile());
-        if (tracker_) {
-            tracker_->SetGameLog(path);
-            tracker_->SetSafeParsing(settings_.GetSafeParsing());
-        }
+        if (tracker_) tracker_->SetGameLog(path);
         watcher_.Start();
         if (logDlg_) logDlg_->OnSettingsApplied();
         parser_.Run().Start(path, settings_.GetSafeParsing());
