@@ -298,7 +298,10 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
         if (stop == Stop::None && !teamPlay.IsRunning()) stop = Stop::Dropped;
     }
     if (stop == Stop::Dropped) {
-        err << kPrefix << "the log was replaced or cut short; the team play ended without results\n";
+        channel.Pump();  // the run's own word on it
+        err << kPrefix
+            << "the log was replaced or cut short; the team play ended, and its results file and the server's page "
+               "were left as they were\n";
         return 1;
     }
     teamPlay.StopTeamPlay();

@@ -369,6 +369,17 @@ void CTeamPlayRun::StopTeamPlay() {
     parse_.EndTeamPlay(endTime);
 }
 
+std::wstring CTeamPlayRun::DroppedTeamPlayText() const {
+    std::wstring text =
+        FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipeli päättyi, koska Selmikko 2 logi luettiin uudelleen alusta"),
+                   TranslateText(L"Näin käy, kun logi korvataan toisella tai lyhenee, tai kun se parsitaan uudelleen"));
+    const std::filesystem::path target = ResultsTarget(settings_.GetTargetFile(), settings_.GetSaveFileType());
+    if (settings_.GetSave() && !target.empty())
+        text += FormatWide(L"\n%s: %s", TranslateText(L"Tulostiedosto jäi levylle sellaisenaan"), PathToText(target));
+    if (settings_.GetUpload()) text += FormatWide(L"\n%s.", TranslateText(L"Palvelimen tulossivu jäi sellaisenaan"));
+    return text;
+}
+
 void CTeamPlayRun::DropTeamPlay() {
     const bool wasRunning = IsRunning();
     teamPlay_.SetRunning(false);
@@ -385,6 +396,14 @@ void CTeamPlayRun::DropTeamPlay() {
     // A log read again with no team play running leaves the window on the tab the user is on.
     if (wasRunning) view_.ShowStandingsTab();
     view_.EnableRecount(false);
+    if (!wasRunning) return;
+    CAppLog::GetInstance().Print(L"Teamplay ended: the game log is read again from its start\n");
+    // The organiser must not find out from an empty standings tab. The message waits until the
+    // event that ended the team play has reached every window: a message box shown from within it
+    // would let the next events of the log overtake it.
+    channel_.Post([this, alive = alive_, text = DroppedTeamPlayText()] {
+        if (*alive) view_.ShowWarning(text);
+    });
 }
 
 // --- events ---------------------------------------------------------------------------------------

@@ -92,7 +92,9 @@ public:
     // Ends the team play: files still waiting for upload are dropped, the final file written and
     // uploaded, the end marker appended. Never waits for a transfer.
     void StopTeamPlay();
-    // The log's records are gone: the team play ends without any output.
+    // The log's records are gone: the team play ends without writing, uploading or marking
+    // anything, and the organiser is told (a warning, once the events of the moment are handled)
+    // that the results file and the server's page were kept as they were.
     void DropTeamPlay();
 
     bool IsRunning() const { return teamPlay_.IsRunning(); }
@@ -132,6 +134,8 @@ private:
     void ReplaceTarget(const std::filesystem::path& written, const std::filesystem::path& target);
     void HandToUploader(const std::filesystem::path& file);
     void ReportWriteFailure(const std::wstring& destination, const std::wstring& cause);
+    // What the organiser is told when the log's records went from under a running team play.
+    std::wstring DroppedTeamPlayText() const;
 
     CParseThread& parse_;
     CTeamPlaySettings& settings_;

@@ -308,6 +308,36 @@ TEST_F(TeamPlayCommandTest, AResultsFileThatFailsToWriteReplacesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "a temporary results file was left behind";
 }
 
+// The log replaced by another file during the team play (a new installation of the game, say):
+// the team play ends, the organiser is told so and that the results file and the server's page
+// were left as they were, and they are.
+TEST_F(TeamPlayCommandTest, AReplacedLogEndsTheTeamPlayAndSaysTheResultsWereKept) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    folder_.Write("playlog.txt", start.Text());
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(1)) != std::string::npos; })) << Err();
+    const std::string page = ReadFile(Target());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Uploaded()) == page; }));
+
+    PlaylogBuilder other;
+    other.SessionStart("02.03.2011 18:00");
+    std::filesystem::rename(folder_.Write("playlog.new", other.Text()), LogPath());
+    ASSERT_EQ(child->WaitForExit(20s), 1) << Err();
+    EXPECT_THAT(Err(),
+                HasSubstr("norvalo-cli teamplay: Tiimipeli p\xC3\xA4\xC3\xA4ttyi, koska Selmikko 2 logi luettiin "
+                          "uudelleen alusta!!!\n"));
+    EXPECT_THAT(Err(), HasSubstr("Tulostiedosto j\xC3\xA4i levylle sellaisenaan: " + Target().string() + "\n"));
+    EXPECT_THAT(Err(),
+                HasSubstr("norvalo-cli teamplay: the log was replaced or cut short; the team play ended, and its "
+                          "results file and the server's page were left as they were\n"));
+    EXPECT_EQ(ReadFile(Target()), page);
+    EXPECT_EQ(ReadFile(Uploaded()), page);
+}
+
 // Stopped in the middle of a game by either signal: the final file is written and uploaded as at a
 // stop (the settings write only then), and the end marker names the last counted game's end.
 class TeamPlayCommandStopTest : public TeamPlayCommandTest, public testing::WithParamInterface<int> {};

@@ -515,7 +515,8 @@ TEST_F(TeamPlayRunTest, GamesReportedFromTheParseWorkerAreNotCounted) {
     EXPECT_THAT(CountedGames(), ElementsAre(Counted(0)));
 }
 
-// A new full run clears the log's records: the team play goes without a word on disk or in the log.
+// A new full run clears the log's records: the team play goes without a word on disk or in the log,
+// and the organiser is told so, and that the results file was kept.
 TEST_F(TeamPlayRunTest, ANewFullParseDropsTheTeamPlayWithoutAnyOutput) {
     SaveEveryGame();
     game.SessionStart();
@@ -545,11 +546,21 @@ TEST_F(TeamPlayRunTest, ANewFullParseDropsTheTeamPlayWithoutAnyOutput) {
     EXPECT_TRUE(view.Called("tree mode off"));
     EXPECT_TRUE(view.Called("recount off"));
     EXPECT_FALSE(settings.GetScreenShot().IsActive());
+    parse.channel.Pump();
+    EXPECT_THAT(view.Messages(),
+                ElementsAre("warning: Tiimipeli päättyi, koska Selmikko 2 logi luettiin uudelleen alusta!!!\n"
+                            "Näin käy, kun logi korvataan toisella tai lyhenee, tai kun se parsitaan uudelleen.\n"
+                            "Tulostiedosto jäi levylle sellaisenaan: " +
+                            Target().string()));
+    EXPECT_THAT(appLog.Text(), HasSubstr("Teamplay ended: the game log is read again from its start"));
 
-    // Stopping now has nothing to stop.
+    // Stopping now has nothing to stop, and a later full run has no team play to drop.
     run.StopTeamPlay();
     EXPECT_EQ(LogFile(), log);
     EXPECT_EQ(view.saved.size(), saved);
+    ASSERT_TRUE(parse.FullRun(logPath, test::ParseMode::Strict));
+    parse.channel.Pump();
+    EXPECT_EQ(view.Messages().size(), 1u);
 }
 
 // --- the results file ----------------------------------------------------------------------------

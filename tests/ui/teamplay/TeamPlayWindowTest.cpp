@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <fstream>
 
 #include "log/parse/ParseThread.h"
@@ -282,6 +283,38 @@ TEST_F(TeamPlayWindowTest, AFailedUploadShowsInTheMainWindowsTeamPlayPane) {
     frame.OnCommand(cmd::kTeamPlay);  // stop
     ASSERT_FALSE(Window()->IsRunning());
     EXPECT_FALSE(frame.PaneText(5).contains(failure));
+}
+
+// The log replaced during a team play (the game reinstalled, a log copied over it): the team play
+// ends, and the organiser is told so and that the results file on disk was kept, as it is.
+TEST_F(TeamPlayWindowTest, AReplacedLogEndsTheTeamPlayWithAWord) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    const fs::path results = folder_.Path() / "tulokset.html";
+    const std::string page = ReadAll(results);
+    ASSERT_NE(page.find("Pikku lampi"), std::string::npos);
+    messages_.clear();
+
+    frame.StartTracking();
+    PlaylogBuilder other;
+    other.SessionStart("05.03.2011 18:00");
+    fs::rename(folder_.Write("playlog.uusi", other.Text()), log_);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window()->IsRunning(); }, 5000));
+    const QString told = QStringLiteral(
+                             "Tiimipeli päättyi, koska Selmikko 2 logi luettiin uudelleen alusta!!!\n"
+                             "Näin käy, kun logi korvataan toisella tai lyhenee, tai kun se parsitaan uudelleen.\n"
+                             "Tulostiedosto jäi levylle sellaisenaan: ") +
+                         QString::fromStdString(results.string());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::find(messages_.begin(), messages_.end(), told) != messages_.end(); }, 5000));
+    EXPECT_EQ(kinds_[static_cast<size_t>(std::find(messages_.begin(), messages_.end(), told) - messages_.begin())],
+              MessageKind::Warning);
+    EXPECT_EQ(Window()->Standings()->RowCount(), 0);
+    EXPECT_EQ(ReadAll(results), page);
 }
 
 // OK counts to the end at once when ticked, takes any number but 0 otherwise, and keeps the dialog
