@@ -308,6 +308,40 @@ TEST_F(TeamPlayCommandTest, AResultsFileThatFailsToWriteReplacesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "a temporary results file was left behind";
 }
 
+// The results folder stops taking files in the middle of the evening (here it is replaced by a
+// plain file, which stops the super-user too, where a read-only folder would not): each game's
+// failed save is on the error output as a failed upload is, the uploads go on, the application log
+// says why, and the stop says that the file on disk is behind, as it says how the last upload went.
+TEST_F(TeamPlayCommandTest, AResultsFolderThatStopsTakingFilesIsReportedToTheEnd) {
+    RunPrivateCopyOfTheProgram();
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    folder_.Write("playlog.txt", start.Text());
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(1)) != std::string::npos; })) << Err();
+
+    const auto site = Target().parent_path();
+    std::filesystem::rename(site, folder_.Path() / "moved");
+    folder_.Write("site", "not a folder");
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[OWL]Matti", 800, "[ICE]Pekka", 700, "18:30"));
+    const std::string failure =
+        "norvalo-cli teamplay: Tiimipelin tulostiedoston kirjoitus ep\xC3\xA4onnistui: " + Target().string() +
+        " (Not a directory)\n";
+    ASSERT_TRUE(WaitFor([&] { return Err().find(failure) != std::string::npos; })) << Err();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(Uploaded()).find(GamesPlayed(2)) != std::string::npos; })) << Err();
+    EXPECT_THAT(ReadFile(program_.parent_path() / "norvalo-cli.log"),
+                HasSubstr("Could not copy teamplay file: Not a directory"));
+
+    ASSERT_TRUE(child->Signal(SIGINT));
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    EXPECT_THAT(Err(), HasSubstr("norvalo-cli teamplay: the results file on disk is not up to date: " +
+                                 failure.substr(std::string("norvalo-cli teamplay: ").size())));
+    EXPECT_THAT(ReadFile(folder_.Path() / "moved" / "tilanne.html"), HasSubstr(GamesPlayed(1)));
+}
+
 // The log replaced by another file during the team play (a new installation of the game, say):
 // the team play ends, the organiser is told so and that the results file and the server's page
 // were left as they were, and they are.

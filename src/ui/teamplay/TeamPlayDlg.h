@@ -96,6 +96,8 @@ public:
 signals:
     void UploadStarted();
     void UploadFinished(bool success);
+    // A results file of the team play replaced the one on disk, or could not.
+    void ResultsFileSaved(bool success);
 
 private:
     void RefillGamesTree();
@@ -103,6 +105,8 @@ private:
     // follows it as it is (a path, the server's error).
     void SetStatus(const wchar_t* finnish, const QString& rest = {});
     void ShowStatus();
+    // A new team play starts without the previous one's failed save on show.
+    void ForgetSaveFailure();
     // Serves the live standings while a team play runs and the settings ask for it; stops with it.
     void UpdateLivePage();
 
@@ -116,6 +120,7 @@ private:
     QLabel* status_;
     const wchar_t* statusFinnish_ = nullptr;
     QString statusRest_;
+    QString saveFailure_;  // the latest failed save, shown first until a save works again
     QLabel* liveAddress_;
     CAppSettings* settings_ = nullptr;
     CTeamPlay* engine_ = nullptr;
