@@ -167,6 +167,7 @@ public:
         lastSaveFailure_ = ToUtf8(text);
         err_ << kPrefix << lastSaveFailure_ << "\n";
     }
+    void OnPreviousResultsKept(const std::wstring& text) override { out_ << ToUtf8(text) << "\n" << std::flush; }
     // Why the latest results file did not replace the one on disk; empty when it did.
     const std::string& LastSaveFailure() const { return lastSaveFailure_; }
     void OnUploadFinished(bool success, const std::wstring& errorText) override {

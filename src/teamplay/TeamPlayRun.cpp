@@ -28,6 +28,10 @@ bool IsCountableGame(const CCompetition* competition) {
     return competition && IsNetworkGame(competition->gameType) && competition->status == EndStatus::Normal;
 }
 
+ResultsDay DayOf(const DateTime& time) {
+    return {time.year, time.month, time.day};
+}
+
 }  // namespace
 
 CTeamPlayRun::CTeamPlayRun(CParseThread& parse, CTeamPlaySettings& settings, IEventChannel& channel,
@@ -138,6 +142,12 @@ bool CTeamPlayRun::StartTeamPlay() {
     teamPlay_.SetRunning(true);
     teamPlay_.NotifyStarted();
 
+    // The previous evening's results are kept before this team play's first file replaces them,
+    // on disk and on the server, whenever that first file comes (the settings may change).
+    teamPlayDay_ = firstGameDay_.value_or(DayOf(DateTime::Now()));
+    keepOnDiskPending_ = true;
+    serverCheck_ = MakeServerCheck();
+
     view_.EnableRecount(true);
     view_.EnableSaveResults(true);
 
@@ -184,7 +194,10 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
     }
 
     startingFromEntry_ = true;
-    if (!StartTeamPlay()) {
+    firstGameDay_ = DayOf((collected.empty() ? pending : collected.front())->startTime);
+    const bool started = StartTeamPlay();
+    firstGameDay_.reset();
+    if (!started) {
         startingFromEntry_ = false;
         return false;
     }
@@ -313,9 +326,47 @@ bool CTeamPlayRun::SaveResultsTo(const std::filesystem::path& chosen, std::wstri
     return true;
 }
 
+bool CTeamPlayRun::KeepPreviousOnDisk(const std::filesystem::path& target) {
+    if (!keepOnDiskPending_ || target.empty()) return true;
+    const KeptResults kept = KeepPreviousResultsFile(target, settings_.GetTitle(), teamPlayDay_);
+    auto& log = CAppLog::GetInstance();
+    switch (kept.outcome) {
+        case KeptResults::Outcome::Failed:
+            log.PrintError(L"Could not keep the previous teamplay results file %s: %s\n", PathToText(target),
+                           kept.error);
+            view_.OnResultsFileFailed(
+                FormatWide(L"%s: %s (%s)", TranslateText(L"Edellisen tiimipelin tulostiedostoa ei voitu säilyttää"),
+                           PathToText(target), kept.error));
+            return false;  // tried again before the next save
+        case KeptResults::Outcome::Kept:
+            log.Print(L"Previous teamplay results file %s kept as %s\n", PathToText(target), PathToText(kept.keptAs));
+            view_.OnPreviousResultsKept(FormatWide(
+                L"%s: %s", TranslateText(L"Edellisen tiimipelin tulokset säilytettiin"), PathToText(kept.keptAs)));
+            break;
+        case KeptResults::Outcome::KeptBefore:
+            log.Print(L"Previous teamplay results file %s was kept before as %s\n", PathToText(target),
+                      PathToText(kept.keptAs));
+            break;
+        case KeptResults::Outcome::NothingToKeep: break;
+    }
+    keepOnDiskPending_ = false;
+    return true;
+}
+
+std::shared_ptr<CPreviousFileCheck> CTeamPlayRun::MakeServerCheck() const {
+    // The check runs on the uploader's worker: it gets the title and the day, not the run.
+    return std::make_shared<CPreviousFileCheck>(
+        [title = settings_.GetTitle(), day = teamPlayDay_](std::string_view bytes, const std::wstring& fileName,
+                                                           unsigned attempt) -> std::wstring {
+            if (!HoldsAnotherTeamPlay(bytes, title, day)) return {};
+            return DatedResultsName(fileName, *ReadResultsIdentity(bytes)->firstGameDay, attempt);
+        },
+        kMostDatedNames);
+}
+
 void CTeamPlayRun::HandToUploader(const std::filesystem::path& file) {
     // Files written while a transfer runs wait in the uploader's queue and go in order.
-    if (!uploader_.Enqueue(file, true)) {
+    if (!uploader_.Enqueue(file, true, serverCheck_)) {
         CAppLog::GetInstance().Print(L"Could not hand teamplay results file to the uploader\n");
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
@@ -332,7 +383,7 @@ void CTeamPlayRun::SaveAndUpload(bool save, bool upload) {
         const std::wstring destination = target.empty() ? settings_.GetTargetFile() : PathToText(target);
         CTempFileGuard written(WriteTemporaryResults(saveType, destination));
         if (!written.Path().empty()) {
-            ReplaceTarget(written.Path(), target);
+            if (KeepPreviousOnDisk(target)) ReplaceTarget(written.Path(), target);
             if (upload && uploadType == saveType) reusable = written.Release();
         } else if (uploadType == saveType) {
             upload = false;  // the upload would be the same broken file

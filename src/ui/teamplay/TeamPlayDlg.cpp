@@ -109,7 +109,7 @@ void CTeamPlayDlg::ToggleTeamPlay() {
     if (run_->IsRunning()) {
         StopTeamPlay();
     } else {
-        ForgetSaveFailure();
+        ForgetPreviousTeamPlaysNews();
         run_->StartTeamPlay();
     }
     UpdateLivePage();
@@ -122,7 +122,7 @@ void CTeamPlayDlg::StopTeamPlay() {
 
 bool CTeamPlayDlg::StartTeamPlayFrom(int count, const CCompetition* competition) {
     if (!run_ || count < 0) return false;
-    ForgetSaveFailure();
+    ForgetPreviousTeamPlaysNews();
     // The run counts the log's own records; the tree hands out what it shows of them.
     const bool started = run_->StartFromEntry(const_cast<CCompetition*>(competition), static_cast<unsigned>(count));
     UpdateLivePage();
@@ -226,8 +226,15 @@ void CTeamPlayDlg::OnResultsFileFailed(const std::wstring& text) {
     emit ResultsFileSaved(false);
 }
 
-void CTeamPlayDlg::ForgetSaveFailure() {
+void CTeamPlayDlg::OnPreviousResultsKept(const std::wstring& text) {
+    // Where the previous evening went stays in sight through the team play's saves and uploads.
+    previousKept_ = Q(text);
+    ShowStatus();
+}
+
+void CTeamPlayDlg::ForgetPreviousTeamPlaysNews() {
     saveFailure_.clear();
+    previousKept_.clear();
     ShowStatus();
 }
 
@@ -257,7 +264,7 @@ void CTeamPlayDlg::ShowStatus() {
     const auto join = [](const QString& first, const QString& second) {
         return first.isEmpty() || second.isEmpty() ? first + second : first + QStringLiteral(" | ") + second;
     };
-    text = join(saveFailure_, text);
+    text = join(join(saveFailure_, text), previousKept_);
     status_->setText(text);
     status_->setToolTip(text);
 }
