@@ -160,9 +160,16 @@ public:
              << StandingsToText(*teamPlay_) << std::flush;
     }
     void OnResultsFileSaved(const std::filesystem::path& target) override {
+        lastSaveFailure_.clear();
         out_ << "Results file written: " << target.string() << "\n" << std::flush;
     }
-    void OnResultsFileFailed(const std::wstring& text) override { err_ << kPrefix << ToUtf8(text) << "\n"; }
+    void OnResultsFileFailed(const std::wstring& text) override {
+        lastSaveFailure_ = ToUtf8(text);
+        err_ << kPrefix << lastSaveFailure_ << "\n";
+    }
+    void OnPreviousResultsKept(const std::wstring& text) override { out_ << ToUtf8(text) << "\n" << std::flush; }
+    // Why the latest results file did not replace the one on disk; empty when it did.
+    const std::string& LastSaveFailure() const { return lastSaveFailure_; }
     void OnUploadFinished(bool success, const std::wstring& errorText) override {
         if (success)
             out_ << "Results file uploaded\n" << std::flush;
@@ -177,6 +184,7 @@ private:
     std::ostream& err_;
     const CCliSettings& settings_;
     const CTeamPlay* teamPlay_ = nullptr;
+    std::string lastSaveFailure_;
 };
 
 // The whole log, read before the team play starts; false (and why on `err`) when it failed.
@@ -220,7 +228,8 @@ bool StartLiveStandings(CLiveStandings& live, const Arguments& args, const CTeam
 }
 
 // Lets the last upload and a screenshot still waiting for its delay finish before the program ends.
-void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, std::ostream& out, std::ostream& err) {
+void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, const CConsoleTeamPlayView& view,
+                std::ostream& out, std::ostream& err) {
     CTeamPlayRun& teamPlay = followed.TeamPlay();
     const auto uploadLimit = std::chrono::seconds(2 * settings.GetServer().GetTimeout() + 5);
     const auto until = std::chrono::steady_clock::now() + uploadLimit;
@@ -237,6 +246,9 @@ void FinishStop(CFollowedTeamPlay& followed, const CTeamPlaySettings& settings, 
         else
             err << kPrefix << ToUtf8(teamPlay.Uploader().GetErrorText()) << "\n";
     }
+    // The same for the file on disk: a save that failed after the last game left an older one there.
+    if (settings.GetSave() && !view.LastSaveFailure().empty())
+        err << kPrefix << "the results file on disk is not up to date: " << view.LastSaveFailure() << "\n";
 }
 
 }  // namespace
@@ -298,11 +310,14 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
         if (stop == Stop::None && !teamPlay.IsRunning()) stop = Stop::Dropped;
     }
     if (stop == Stop::Dropped) {
-        err << kPrefix << "the log was replaced or cut short; the team play ended without results\n";
+        channel.Pump();  // the run's own word on it
+        err << kPrefix
+            << "the log was replaced or cut short; the team play ended, and its results file and the server's page "
+               "were left as they were\n";
         return 1;
     }
     teamPlay.StopTeamPlay();
-    FinishStop(*followed, teamPlaySettings, out, err);
+    FinishStop(*followed, teamPlaySettings, view, out, err);
     live.Stop();
     out << "Team play stopped\n" << StandingsToText(teamPlay.TeamPlay()) << std::flush;
     return 0;

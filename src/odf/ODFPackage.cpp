@@ -159,6 +159,35 @@ std::optional<std::string> BuildZipArchive(const std::vector<ODFZipEntry>& entri
     return ReadSource(memory.get());
 }
 
+std::optional<std::string> ReadZipEntry(std::string_view archiveBytes, const std::string& name) {
+    if (archiveBytes.empty()) return std::nullopt;
+    zip_error_t error;
+    zip_error_init(&error);
+    std::unique_ptr<zip_source_t, ZipSourceDeleter> memory(
+        zip_source_buffer_create(archiveBytes.data(), archiveBytes.size(), 0, &error));
+    zip_error_fini(&error);
+    if (!memory) return std::nullopt;
+    zip_error_init(&error);
+    std::unique_ptr<zip_t, ZipArchiveDeleter> archive(zip_open_from_source(memory.get(), ZIP_RDONLY, &error));
+    zip_error_fini(&error);
+    if (!archive) return std::nullopt;
+    memory.release();  // the archive owns its source now
+
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive.get(), name.c_str(), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) return std::nullopt;
+    // Only what a results file could hold is unpacked: a forged size must not take the memory.
+    constexpr zip_uint64_t kLargestEntry = 256u * 1024 * 1024;
+    if (stat.size > kLargestEntry) return std::nullopt;
+    zip_file_t* file = zip_fopen(archive.get(), name.c_str(), 0);
+    if (!file) return std::nullopt;
+    std::string bytes(static_cast<size_t>(stat.size), '\0');
+    const zip_int64_t read = zip_fread(file, bytes.data(), stat.size);
+    zip_fclose(file);
+    if (read < 0 || static_cast<zip_uint64_t>(read) != stat.size) return std::nullopt;
+    return bytes;
+}
+
 bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build, const ODFMetaInfo& info,
                   std::wstring* error) {
     const auto fail = [error](std::wstring why) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "odf/ODFNode.h"
@@ -44,6 +45,10 @@ std::string ODFTimeStamp(std::chrono::system_clock::time_point moment);
 
 // The archive's bytes, every entry dated `modified`; nothing when the ZIP library failed.
 std::optional<std::string> BuildZipArchive(const std::vector<ODFZipEntry>& entries, std::time_t modified);
+
+// One entry of an archive held in memory, unpacked; nothing when the bytes are no archive or the
+// archive has no such entry (or a damaged one).
+std::optional<std::string> ReadZipEntry(std::string_view archive, const std::string& name);
 
 // Builds the documents with `build`, packs them and replaces the target file. False when the build
 // step, the archive or the file failed; the target is then untouched and `error` (when given) says

@@ -290,15 +290,17 @@ bool CFtpUpload::Upload(const std::filesystem::path& localPath, bool deleteAfter
     return Hand(localPath, deleteAfterTransfer, true);
 }
 
-bool CFtpUpload::Enqueue(const std::filesystem::path& localPath, bool deleteAfterTransfer) {
-    return Hand(localPath, deleteAfterTransfer, false);
+bool CFtpUpload::Enqueue(const std::filesystem::path& localPath, bool deleteAfterTransfer,
+                         std::shared_ptr<CPreviousFileCheck> check) {
+    return Hand(localPath, deleteAfterTransfer, false, std::move(check));
 }
 
-bool CFtpUpload::Hand(const std::filesystem::path& localPath, bool deleteAfterTransfer, bool onlyWhenIdle) {
+bool CFtpUpload::Hand(const std::filesystem::path& localPath, bool deleteAfterTransfer, bool onlyWhenIdle,
+                      std::shared_ptr<CPreviousFileCheck> check) {
     std::unique_lock guard(lock_);
     if (stopping_ || !serverSettings_) return false;
     if (onlyWhenIdle && (running_ || !queue_.empty())) return false;
-    Job job{localPath, deleteAfterTransfer, CServerSettings()};
+    Job job{localPath, deleteAfterTransfer, CServerSettings(), std::move(check)};
     job.settings.CopyFrom(*serverSettings_);
     CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText, PathToText(localPath),
                                  LoggedUrl(job.settings.GetURL()));
@@ -452,6 +454,8 @@ int CFtpUpload::Transfer(const Job& job) {
     if (error) {
         SetErrorText(Failure(SystemText(error)));
         log.Print(L"%s Failed to determine local filesize. %s\r\n", kTagText, SystemText(error));
+    } else if (context.file && job.check && !job.check->IsDone() && (result = KeepPreviousFile(job, security)) != 0) {
+        // The file on the server was not kept: it is not replaced either.
     } else if (context.file) {
         const std::string url = TransferUrl(settings);
         SetCommonOptions(curl, settings, url, settings.GetTimeout(), context);
@@ -484,6 +488,122 @@ int CFtpUpload::Transfer(const Job& job) {
     if (debug) log.Print(L"%s CURL easy cleanup\r\n", kTagText);
     curl_easy_cleanup(curl);
     return result;
+}
+
+// --- keeping the file on the server -------------------------------------------------------------
+
+namespace {
+
+// The bytes received by a download, up to what a results file could be.
+struct Received {
+    CFtpUpload* uploader = nullptr;
+    std::string bytes;
+};
+constexpr size_t kLargestKeptFile = 64u * 1024 * 1024;
+
+size_t WriteCallback(char* data, size_t size, size_t count, void* context) {
+    auto* received = static_cast<Received*>(context);
+    if (received->uploader->IsAbortRequested() || received->bytes.size() + size * count > kLargestKeptFile) return 0;
+    received->bytes.append(data, size * count);
+    return size * count;
+}
+
+size_t NothingToRead(char*, size_t, size_t, void*) {
+    return 0;
+}
+
+int Perform(CURL* curl, bool debug) {
+    const int result = static_cast<int>(curl_easy_perform(curl));
+    if (debug) CAppLog::GetInstance().Print(L"%s CURL easy cleanup\r\n", kTagText);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+// Downloads the file the settings name into `bytes`; libcurl's result (CURLE_REMOTE_FILE_NOT_FOUND
+// when there is none).
+int Download(CFtpUpload& uploader, const CServerSettings& settings, CTransferSecurity& security, std::string& bytes) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return CURLE_FAILED_INIT;
+    TransferContext context{&uploader, nullptr, ToUtf8(settings.GetPassword()), &security};
+    const std::string url = TransferUrl(settings);
+    SetCommonOptions(curl, settings, url, settings.GetTimeout(), context);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    Received received{&uploader, {}};
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteCallback);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+    const int result = Perform(curl, settings.GetDebugMode());
+    bytes = std::move(received.bytes);
+    return result;
+}
+
+// Sends `bytes` as the file the settings name; libcurl's result.
+int UploadBytes(CFtpUpload& uploader, const CServerSettings& settings, CTransferSecurity& security,
+                const std::string& bytes) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return CURLE_FAILED_INIT;
+    std::FILE* file = ::fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+    if (!file && !bytes.empty()) {
+        curl_easy_cleanup(curl);
+        return CURLE_READ_ERROR;
+    }
+    TransferContext context{&uploader, file, ToUtf8(settings.GetPassword()), &security};
+    const std::string url = TransferUrl(settings);
+    SetCommonOptions(curl, settings, url, settings.GetTimeout(), context);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
+    if (file)
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
+    else
+        curl_easy_setopt(curl, CURLOPT_READFUNCTION, NothingToRead);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &context);
+    const int result = Perform(curl, settings.GetDebugMode());
+    if (file) std::fclose(file);
+    return result;
+}
+
+}  // namespace
+
+int CFtpUpload::KeepPreviousFile(const Job& job, CTransferSecurity& security) {
+    auto& log = CAppLog::GetInstance();
+    const auto fail = [&](int code, const std::wstring& why) {
+        SetErrorText(FormatWide(
+            L"%s. %s", TranslateText(L"Edellisen tiimipelin tulossivua ei voitu säilyttää palvelimella"), why));
+        log.PrintError(L"%s Could not keep the previous file on the server: %s\r\n", kTagText,
+                       code == kNotAttempted ? why : CurlText(code));
+        return code;
+    };
+    std::string previous;
+    int code = Download(*this, job.settings, security, previous);
+    if (code == CURLE_REMOTE_FILE_NOT_FOUND) {
+        job.check->SetDone();
+        return 0;
+    }
+    if (code != 0) return fail(code, security.FailureReason(code));
+
+    const std::wstring fileName = job.settings.GetFileName();
+    for (unsigned attempt = 1; attempt <= job.check->Attempts(); ++attempt) {
+        const std::wstring name = job.check->NameToKeep(previous, fileName, attempt);
+        if (name.empty()) break;
+        CServerSettings dated;
+        dated.CopyFrom(job.settings);
+        dated.SetFileName(name);
+        std::string there;
+        code = Download(*this, dated, security, there);
+        if (code == CURLE_REMOTE_FILE_NOT_FOUND) {
+            code = UploadBytes(*this, dated, security, previous);
+            if (code != 0) return fail(code, security.FailureReason(code));
+            log.Print(L"%s The previous file on the server was kept as %s\r\n", kTagText, LoggedUrl(dated.GetURL()));
+            break;
+        }
+        if (code != 0) return fail(code, security.FailureReason(code));
+        if (there == previous) {
+            log.Print(L"%s The previous file on the server was kept before as %s\r\n", kTagText,
+                      LoggedUrl(dated.GetURL()));
+            break;
+        }
+        if (attempt == job.check->Attempts()) return fail(kNotAttempted, L"Every dated name on the server is taken");
+    }
+    job.check->SetDone();
+    return 0;
 }
 
 // --- the connection test -----------------------------------------------------------------------

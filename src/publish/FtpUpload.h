@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -25,6 +27,8 @@
 
 namespace norvalo {
 
+class CTransferSecurity;
+
 // Both operations are called on the uploader's worker thread and have empty default bodies.
 class IFtpUploadListener {
 public:
@@ -34,6 +38,35 @@ public:
     // The transfer has ended; success when libcurl reported no error. The uploader is no longer
     // running here, so the listener may call Upload again.
     virtual void OnUploadFinished(const CServerSettings& /*settings*/, bool /*success*/) {}
+};
+
+// Before a transfer replaces the file on the server, the file there may have to be kept under
+// another name first (a new team play keeps the previous evening's page). One check is handed
+// with every transfer of a team play and done by the first of them that reaches the server: it
+// downloads the file there and asks for the name to keep it under; an empty name keeps nothing.
+// The first free name is taken; a name that holds the same bytes already means it was kept before.
+// While the check fails, every transfer that carries it fails with it, and the file on the server
+// stays as it is.
+class CPreviousFileCheck {
+public:
+    // The name (no folder) to keep the server's file `fileName` under, given its bytes, at the
+    // `attempt`-th try (from 1, the next while names are taken by other files); empty: nothing to
+    // keep. Called on the uploader's worker.
+    using NameFor = std::function<std::wstring(std::string_view bytes, const std::wstring& fileName, unsigned attempt)>;
+
+    CPreviousFileCheck(NameFor nameFor, unsigned attempts) : nameFor_(std::move(nameFor)), attempts_(attempts) {}
+
+    std::wstring NameToKeep(std::string_view bytes, const std::wstring& fileName, unsigned attempt) const {
+        return nameFor_(bytes, fileName, attempt);
+    }
+    unsigned Attempts() const { return attempts_; }
+    bool IsDone() const { return done_; }
+    void SetDone() { done_ = true; }
+
+private:
+    NameFor nameFor_;
+    unsigned attempts_;
+    std::atomic<bool> done_{false};
 };
 
 class CFtpUpload : private CListenerImpl<IFtpUploadListener> {
@@ -67,7 +100,9 @@ public:
     bool Upload(const std::filesystem::path& localPath, bool deleteAfterTransfer = true);
     // Transfers the file after the ones already waiting (at once when none runs). False only
     // without server settings or once the uploader is being destroyed; the file stays the caller's.
-    bool Enqueue(const std::filesystem::path& localPath, bool deleteAfterTransfer = true);
+    // With `check`, the transfer first does the check unless it is done (see CPreviousFileCheck).
+    bool Enqueue(const std::filesystem::path& localPath, bool deleteAfterTransfer = true,
+                 std::shared_ptr<CPreviousFileCheck> check = nullptr);
 
     // From the start of a transfer until its end (cleared before OnUploadFinished).
     bool IsRunning() const { return running_; }
@@ -96,13 +131,18 @@ private:
         std::filesystem::path localPath;
         bool deleteAfterTransfer = true;
         CServerSettings settings;  // copied when the file was handed over
+        std::shared_ptr<CPreviousFileCheck> check;
     };
 
-    bool Hand(const std::filesystem::path& localPath, bool deleteAfterTransfer, bool onlyWhenIdle);
+    bool Hand(const std::filesystem::path& localPath, bool deleteAfterTransfer, bool onlyWhenIdle,
+              std::shared_ptr<CPreviousFileCheck> check = nullptr);
     void WorkerLoop();
     void Run(const Job& job);
     // Performs the transfer; the result code, or kNotAttempted with the error text set.
     int Transfer(const Job& job);
+    // The job's check of the file on the server (its security applied to every connection); 0
+    // when it is done, else the failure's result code with the error text set.
+    int KeepPreviousFile(const Job& job, CTransferSecurity& security);
     void SetErrorText(std::wstring text);
     void DropQueueLocked();
 

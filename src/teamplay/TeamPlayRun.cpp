@@ -28,6 +28,10 @@ bool IsCountableGame(const CCompetition* competition) {
     return competition && IsNetworkGame(competition->gameType) && competition->status == EndStatus::Normal;
 }
 
+ResultsDay DayOf(const DateTime& time) {
+    return {time.year, time.month, time.day};
+}
+
 }  // namespace
 
 CTeamPlayRun::CTeamPlayRun(CParseThread& parse, CTeamPlaySettings& settings, IEventChannel& channel,
@@ -138,6 +142,12 @@ bool CTeamPlayRun::StartTeamPlay() {
     teamPlay_.SetRunning(true);
     teamPlay_.NotifyStarted();
 
+    // The previous evening's results are kept before this team play's first file replaces them,
+    // on disk and on the server, whenever that first file comes (the settings may change).
+    teamPlayDay_ = firstGameDay_.value_or(DayOf(DateTime::Now()));
+    keepOnDiskPending_ = true;
+    serverCheck_ = MakeServerCheck();
+
     view_.EnableRecount(true);
     view_.EnableSaveResults(true);
 
@@ -154,7 +164,9 @@ bool CTeamPlayRun::StartTeamPlay() {
 bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
     if (!competition || IsRunning()) return false;
     std::vector<CCompetition*> collected;
-    CCompetition* pending = nullptr;  // a network game whose results are still to come
+    // The network game the parse still has open: its results are still to come. A game that was
+    // given up never gets any, so it is not shown as waiting for them.
+    CCompetition* pending = nullptr;
     bool full = false;
     bool reached = false;
     for (const auto& game : parse_.Games().Games()) {
@@ -165,14 +177,14 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
             reached = true;
             if (!IsNetworkGame(candidate->gameType)) continue;
             // The game the parse still has open is counted when it completes, like any later game.
-            if (candidate->status == EndStatus::Normal && candidate != parse_.CurrentCompetition()) {
+            if (candidate == parse_.CurrentCompetition()) {
+                pending = candidate;
+            } else if (candidate->status == EndStatus::Normal) {
                 collected.push_back(candidate);
                 if (count != 0 && collected.size() == count) {
                     full = true;
                     break;
                 }
-            } else {
-                pending = candidate;
             }
         }
     }
@@ -182,7 +194,10 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
     }
 
     startingFromEntry_ = true;
-    if (!StartTeamPlay()) {
+    firstGameDay_ = DayOf((collected.empty() ? pending : collected.front())->startTime);
+    const bool started = StartTeamPlay();
+    firstGameDay_.reset();
+    if (!started) {
         startingFromEntry_ = false;
         return false;
     }
@@ -311,9 +326,47 @@ bool CTeamPlayRun::SaveResultsTo(const std::filesystem::path& chosen, std::wstri
     return true;
 }
 
+bool CTeamPlayRun::KeepPreviousOnDisk(const std::filesystem::path& target) {
+    if (!keepOnDiskPending_ || target.empty()) return true;
+    const KeptResults kept = KeepPreviousResultsFile(target, settings_.GetTitle(), teamPlayDay_);
+    auto& log = CAppLog::GetInstance();
+    switch (kept.outcome) {
+        case KeptResults::Outcome::Failed:
+            log.PrintError(L"Could not keep the previous teamplay results file %s: %s\n", PathToText(target),
+                           kept.error);
+            view_.OnResultsFileFailed(
+                FormatWide(L"%s: %s (%s)", TranslateText(L"Edellisen tiimipelin tulostiedostoa ei voitu säilyttää"),
+                           PathToText(target), kept.error));
+            return false;  // tried again before the next save
+        case KeptResults::Outcome::Kept:
+            log.Print(L"Previous teamplay results file %s kept as %s\n", PathToText(target), PathToText(kept.keptAs));
+            view_.OnPreviousResultsKept(FormatWide(
+                L"%s: %s", TranslateText(L"Edellisen tiimipelin tulokset säilytettiin"), PathToText(kept.keptAs)));
+            break;
+        case KeptResults::Outcome::KeptBefore:
+            log.Print(L"Previous teamplay results file %s was kept before as %s\n", PathToText(target),
+                      PathToText(kept.keptAs));
+            break;
+        case KeptResults::Outcome::NothingToKeep: break;
+    }
+    keepOnDiskPending_ = false;
+    return true;
+}
+
+std::shared_ptr<CPreviousFileCheck> CTeamPlayRun::MakeServerCheck() const {
+    // The check runs on the uploader's worker: it gets the title and the day, not the run.
+    return std::make_shared<CPreviousFileCheck>(
+        [title = settings_.GetTitle(), day = teamPlayDay_](std::string_view bytes, const std::wstring& fileName,
+                                                           unsigned attempt) -> std::wstring {
+            if (!HoldsAnotherTeamPlay(bytes, title, day)) return {};
+            return DatedResultsName(fileName, *ReadResultsIdentity(bytes)->firstGameDay, attempt);
+        },
+        kMostDatedNames);
+}
+
 void CTeamPlayRun::HandToUploader(const std::filesystem::path& file) {
     // Files written while a transfer runs wait in the uploader's queue and go in order.
-    if (!uploader_.Enqueue(file, true)) {
+    if (!uploader_.Enqueue(file, true, serverCheck_)) {
         CAppLog::GetInstance().Print(L"Could not hand teamplay results file to the uploader\n");
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
@@ -330,7 +383,7 @@ void CTeamPlayRun::SaveAndUpload(bool save, bool upload) {
         const std::wstring destination = target.empty() ? settings_.GetTargetFile() : PathToText(target);
         CTempFileGuard written(WriteTemporaryResults(saveType, destination));
         if (!written.Path().empty()) {
-            ReplaceTarget(written.Path(), target);
+            if (KeepPreviousOnDisk(target)) ReplaceTarget(written.Path(), target);
             if (upload && uploadType == saveType) reusable = written.Release();
         } else if (uploadType == saveType) {
             upload = false;  // the upload would be the same broken file
@@ -367,6 +420,17 @@ void CTeamPlayRun::StopTeamPlay() {
     parse_.EndTeamPlay(endTime);
 }
 
+std::wstring CTeamPlayRun::DroppedTeamPlayText() const {
+    std::wstring text =
+        FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipeli päättyi, koska Selmikko 2 logi luettiin uudelleen alusta"),
+                   TranslateText(L"Näin käy, kun logi korvataan toisella tai lyhenee, tai kun se parsitaan uudelleen"));
+    const std::filesystem::path target = ResultsTarget(settings_.GetTargetFile(), settings_.GetSaveFileType());
+    if (settings_.GetSave() && !target.empty())
+        text += FormatWide(L"\n%s: %s", TranslateText(L"Tulostiedosto jäi levylle sellaisenaan"), PathToText(target));
+    if (settings_.GetUpload()) text += FormatWide(L"\n%s.", TranslateText(L"Palvelimen tulossivu jäi sellaisenaan"));
+    return text;
+}
+
 void CTeamPlayRun::DropTeamPlay() {
     const bool wasRunning = IsRunning();
     teamPlay_.SetRunning(false);
@@ -383,6 +447,14 @@ void CTeamPlayRun::DropTeamPlay() {
     // A log read again with no team play running leaves the window on the tab the user is on.
     if (wasRunning) view_.ShowStandingsTab();
     view_.EnableRecount(false);
+    if (!wasRunning) return;
+    CAppLog::GetInstance().Print(L"Teamplay ended: the game log is read again from its start\n");
+    // The organiser must not find out from an empty standings tab. The message waits until the
+    // event that ended the team play has reached every window: a message box shown from within it
+    // would let the next events of the log overtake it.
+    channel_.Post([this, alive = alive_, text = DroppedTeamPlayText()] {
+        if (*alive) view_.ShowWarning(text);
+    });
 }
 
 // --- events ---------------------------------------------------------------------------------------

@@ -15,9 +15,10 @@
 #include <set>
 #include <string>
 
-#include "log/parse/LogListener.h"
 #include "capture/DelayedScreenShot.h"
+#include "log/parse/LogListener.h"
 #include "publish/FtpUpload.h"
+#include "teamplay/PreviousResults.h"
 #include "teamplay/TeamPlay.h"
 
 namespace norvalo {
@@ -54,6 +55,9 @@ public:
     // A results file could not be written or could not replace the target; the text says which
     // and why (translated), for the window's status.
     virtual void OnResultsFileFailed(const std::wstring& /*text*/) {}
+    // The previous team play's results file was kept under another name (the text says which,
+    // translated) before the new team play's first file replaced it.
+    virtual void OnPreviousResultsKept(const std::wstring& /*text*/) {}
     // Upload events, forwarded to the main window (the end only while a team play runs).
     virtual void OnUploadStarted() {}
     virtual void OnUploadFinished(bool /*success*/, const std::wstring& /*errorText*/) {}
@@ -92,7 +96,9 @@ public:
     // Ends the team play: files still waiting for upload are dropped, the final file written and
     // uploaded, the end marker appended. Never waits for a transfer.
     void StopTeamPlay();
-    // The log's records are gone: the team play ends without any output.
+    // The log's records are gone: the team play ends without writing, uploading or marking
+    // anything, and the organiser is told (a warning, once the events of the moment are handled)
+    // that the results file and the server's page were kept as they were.
     void DropTeamPlay();
 
     bool IsRunning() const { return teamPlay_.IsRunning(); }
@@ -131,7 +137,15 @@ private:
     std::filesystem::path WriteTemporaryResults(unsigned fileType, const std::wstring& destination);
     void ReplaceTarget(const std::filesystem::path& written, const std::filesystem::path& target);
     void HandToUploader(const std::filesystem::path& file);
+    // Before the first file of a team play replaces the one on disk: a file of another team play
+    // is kept under its dated name first. False (reported) when it could not be kept: the file on
+    // disk is then not to be replaced.
+    bool KeepPreviousOnDisk(const std::filesystem::path& target);
+    // What the uploader asks before the team play's first page replaces the one on the server.
+    std::shared_ptr<CPreviousFileCheck> MakeServerCheck() const;
     void ReportWriteFailure(const std::wstring& destination, const std::wstring& cause);
+    // What the organiser is told when the log's records went from under a running team play.
+    std::wstring DroppedTeamPlayText() const;
 
     CParseThread& parse_;
     CTeamPlaySettings& settings_;
@@ -142,6 +156,12 @@ private:
     CFtpUpload uploader_;
     CDelayedScreenShot screenShots_;
     bool startingFromEntry_ = false;
+    // The day of the team play, for the previous results file: the first game's when started from
+    // an entry, else the computer's clock's at the start.
+    std::optional<ResultsDay> firstGameDay_;
+    ResultsDay teamPlayDay_;
+    bool keepOnDiskPending_ = false;                   // until the first save of the team play has looked
+    std::shared_ptr<CPreviousFileCheck> serverCheck_;  // handed with each upload of the team play
     bool fullParseBusy_ = false;
     // The games counted since the last Clear, so that none is counted twice.
     std::set<const CCompetition*> counted_;

@@ -1,6 +1,7 @@
 // The standings and export commands as league organisers script them.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "cli/RecordsJson.h"
@@ -107,6 +108,28 @@ TEST_F(StandingsCommandTest, TextTableListsTeamsAndPlayers) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_NE(result.out.find("  1. ICE"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("  2. Matti"), std::string::npos) << result.out;
+}
+
+// The points are the ones the standings rank by, the biggest fish's points included, as the team
+// play window shows them, and the text says so: ICE 28 placing points and 8 for the biggest fish,
+// OWL 26 and 7 (the same evening as the JSON test).
+TEST_F(StandingsCommandTest, TextTableSaysWhichPointsIncludeTheBiggestFish) {
+    const auto result = RunCommand(RunStandingsCommand, {"--settings", settingsPath, logPath});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const struct {
+        const char* row;
+        const char* pattern;
+    } rows[] = {
+        {"note", "\nPisteet sisältävät suurimman kalan pisteet \\(Suurin\\)\n"},
+        {"team header", "\n +Joukkue +Pisteet +Suurin +Paino\n"},
+        {"ICE", "\n  1\\. ICE +36 +8 "},
+        {"OWL", "\n  2\\. OWL +33 +7 "},
+        {"player header", "\n +Nimi +Tiimi +Pisteet +Suurin +Paino\n"},
+        {"Pekka", "\n  1\\. Pekka +ICE +36 +8 "},
+        {"Matti", "\n  2\\. Matti +OWL +33 +7 "},
+    };
+    for (const auto& r : rows)
+        EXPECT_TRUE(std::regex_search(result.out, std::regex(r.pattern))) << r.row << " in\n" << result.out;
 }
 
 TEST_F(StandingsCommandTest, ExportWritesTheResultsPage) {

@@ -310,6 +310,70 @@ TEST_F(TeamPlayCommandTest, AResultsFileThatFailsToWriteReplacesNothing) {
     EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "a temporary results file was left behind";
 }
 
+// The results folder stops taking files in the middle of the evening (here it is replaced by a
+// plain file, which stops the super-user too, where a read-only folder would not): each game's
+// failed save is on the error output as a failed upload is, the uploads go on, the application log
+// says why, and the stop says that the file on disk is behind, as it says how the last upload went.
+TEST_F(TeamPlayCommandTest, AResultsFolderThatStopsTakingFilesIsReportedToTheEnd) {
+    RunPrivateCopyOfTheProgram();
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    folder_.Write("playlog.txt", start.Text());
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(1)) != std::string::npos; })) << Err();
+
+    const auto site = Target().parent_path();
+    std::filesystem::rename(site, folder_.Path() / "moved");
+    folder_.Write("site", "not a folder");
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[OWL]Matti", 800, "[ICE]Pekka", 700, "18:30"));
+    const std::string failure =
+        "norvalo-cli teamplay: Tiimipelin tulostiedoston kirjoitus ep\xC3\xA4onnistui: " + Target().string() +
+        " (Not a directory)\n";
+    ASSERT_TRUE(WaitFor([&] { return Err().find(failure) != std::string::npos; })) << Err();
+    EXPECT_TRUE(WaitFor([&] { return ReadFile(Uploaded()).find(GamesPlayed(2)) != std::string::npos; })) << Err();
+    EXPECT_THAT(ReadFile(program_.parent_path() / "norvalo-cli.log"),
+                HasSubstr("Could not copy teamplay file: Not a directory"));
+
+    ASSERT_TRUE(child->Signal(SIGINT));
+    ASSERT_EQ(child->WaitForExit(20s), 0) << Err();
+    EXPECT_THAT(Err(), HasSubstr("norvalo-cli teamplay: the results file on disk is not up to date: " +
+                                 failure.substr(std::string("norvalo-cli teamplay: ").size())));
+    EXPECT_THAT(ReadFile(folder_.Path() / "moved" / "tilanne.html"), HasSubstr(GamesPlayed(1)));
+}
+
+// The log replaced by another file during the team play (a new installation of the game, say):
+// the team play ends, the organiser is told so and that the results file and the server's page
+// were left as they were, and they are.
+TEST_F(TeamPlayCommandTest, AReplacedLogEndsTheTeamPlayAndSaysTheResultsWereKept) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    folder_.Write("playlog.txt", start.Text());
+    auto child = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(1)) != std::string::npos; })) << Err();
+    const std::string page = ReadFile(Target());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Uploaded()) == page; }));
+
+    PlaylogBuilder other;
+    other.SessionStart("02.03.2011 18:00");
+    std::filesystem::rename(folder_.Write("playlog.new", other.Text()), LogPath());
+    ASSERT_EQ(child->WaitForExit(20s), 1) << Err();
+    EXPECT_THAT(Err(),
+                HasSubstr("norvalo-cli teamplay: Tiimipeli p\xC3\xA4\xC3\xA4ttyi, koska Selmikko 2 logi luettiin "
+                          "uudelleen alusta!!!\n"));
+    EXPECT_THAT(Err(), HasSubstr("Tulostiedosto j\xC3\xA4i levylle sellaisenaan: " + Target().string() + "\n"));
+    EXPECT_THAT(Err(),
+                HasSubstr("norvalo-cli teamplay: the log was replaced or cut short; the team play ended, and its "
+                          "results file and the server's page were left as they were\n"));
+    EXPECT_EQ(ReadFile(Target()), page);
+    EXPECT_EQ(ReadFile(Uploaded()), page);
+}
+
 // Stopped in the middle of a game by either signal: the final file is written and uploaded as at a
 // stop (the settings write only then), and the end marker names the last counted game's end.
 class TeamPlayCommandStopTest : public TeamPlayCommandTest, public testing::WithParamInterface<int> {};

@@ -53,6 +53,7 @@ public:
     void EnableSaveResults(bool enabled) override { calls.push_back(enabled ? "save on" : "save off"); }
     void OnResultsFileSaved(const std::filesystem::path& target) override { saved.push_back(target); }
     void OnResultsFileFailed(const std::wstring& text) override { failed.push_back(ToUtf8(text)); }
+    void OnPreviousResultsKept(const std::wstring& text) override { kept.push_back(ToUtf8(text)); }
     void OnUploadStarted() override { uploads.push_back("started"); }
     void OnUploadFinished(bool success, const std::wstring& errorText) override {
         uploads.push_back(success ? "finished ok" : "finished failed: " + ToUtf8(errorText));
@@ -76,6 +77,7 @@ public:
     int refreshes = 0;
     std::vector<std::filesystem::path> saved;
     std::vector<std::string> failed;
+    std::vector<std::string> kept;
     std::vector<std::string> uploads;
 };
 

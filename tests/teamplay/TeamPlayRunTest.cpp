@@ -543,7 +543,8 @@ TEST_F(TeamPlayRunTest, GamesReportedFromTheParseWorkerAreNotCounted) {
     EXPECT_THAT(CountedGames(), ElementsAre(Counted(0)));
 }
 
-// A new full run clears the log's records: the team play goes without a word on disk or in the log.
+// A new full run clears the log's records: the team play goes without a word on disk or in the log,
+// and the organiser is told so, and that the results file was kept.
 TEST_F(TeamPlayRunTest, ANewFullParseDropsTheTeamPlayWithoutAnyOutput) {
     SaveEveryGame();
     game.SessionStart();
@@ -573,11 +574,21 @@ TEST_F(TeamPlayRunTest, ANewFullParseDropsTheTeamPlayWithoutAnyOutput) {
     EXPECT_TRUE(view.Called("tree mode off"));
     EXPECT_TRUE(view.Called("recount off"));
     EXPECT_FALSE(settings.GetScreenShot().IsActive());
+    parse.channel.Pump();
+    EXPECT_THAT(view.Messages(),
+                ElementsAre("warning: Tiimipeli päättyi, koska Selmikko 2 logi luettiin uudelleen alusta!!!\n"
+                            "Näin käy, kun logi korvataan toisella tai lyhenee, tai kun se parsitaan uudelleen.\n"
+                            "Tulostiedosto jäi levylle sellaisenaan: " +
+                            Target().string()));
+    EXPECT_THAT(appLog.Text(), HasSubstr("Teamplay ended: the game log is read again from its start"));
 
-    // Stopping now has nothing to stop.
+    // Stopping now has nothing to stop, and a later full run has no team play to drop.
     run.StopTeamPlay();
     EXPECT_EQ(LogFile(), log);
     EXPECT_EQ(view.saved.size(), saved);
+    ASSERT_TRUE(parse.FullRun(logPath, test::ParseMode::Strict));
+    parse.channel.Pump();
+    EXPECT_EQ(view.Messages().size(), 1u);
 }
 
 // --- the results file ----------------------------------------------------------------------------
@@ -811,10 +822,9 @@ TEST_F(StartFromEntryTest, CountsTheFinishedNetworkGamesFromTheEntryOn) {
         std::vector<std::string> expected;
         for (size_t g : c.games) expected.push_back(Counted(g));
         EXPECT_EQ(CountedGames(), expected);
-        // The counted games reach the games tree in their order (an unfinished one may follow).
-        ASSERT_GE(view.games.size(), c.games.size());
-        EXPECT_EQ(std::vector<CCompetition*>(view.games.begin(), view.games.begin() + c.games.size()),
-                  run.TeamPlay().Competitions().Items());
+        // The counted games reach the games tree in their order, and nothing else: the aborted
+        // game passed over is not shown as a game still to come.
+        EXPECT_EQ(view.games, run.TeamPlay().Competitions().Items());
         EXPECT_EQ(view.refreshes, 1);
         EXPECT_EQ(view.saved.size(), 2u) << "the empty page, then once after the games";
         EXPECT_EQ(test::ComparablePart(Target(), CTeamPlaySettings::kHtml), FreshCount(c.games, CTeamPlaySettings::kHtml));

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -189,6 +191,46 @@ TEST_F(TeamPlayRunUploadTest, AResultsFileThatFailsToWriteReplacesNothingAndGoes
     EXPECT_EQ(ReadFile(Target()), current);
     EXPECT_EQ(ReadFile(OnServer(server)), current);
     EXPECT_EQ(StoredFiles(server), stored + 1);
+}
+
+// Last week's league page is on the server when tonight's team play starts: before tonight's first
+// page replaces it, it is kept there under its dated name, once; a restart of tonight's team play
+// keeps no copy of tonight's own page.
+TEST_F(TeamPlayRunUploadTest, ThePreviousEveningsPageIsKeptOnTheServerOnce) {
+    FtpServer server;
+    UploadTo(server, true);
+    game.SessionStart();
+    Play(0);
+    FullParse();
+    settings.SetTitle(L"Syysliiga");
+    const std::string autumn = FreshCount({0}, CTeamPlaySettings::kHtml);
+    settings.SetTitle(L"Talviliiga");
+    std::filesystem::create_directories(OnServer(server).parent_path());
+    std::ofstream(OnServer(server), std::ios::binary) << autumn;
+    CCompetition* first = parse.run.Games().Games().front()->competitions.Items().front();
+    const auto onServer = [&server] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(OnServer(server).parent_path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+
+    ASSERT_TRUE(run.StartFromEntry(first, 0));
+    Settle();
+    EXPECT_THAT(onServer(), ElementsAre("tulokset-2011-03-01.html", "tulokset.html"));
+    EXPECT_EQ(ReadFile(OnServer(server, "tulokset-2011-03-01.html")), autumn);
+    EXPECT_EQ(GamesOnServer(server), 1);
+    EXPECT_THAT(view.uploads, ElementsAre("started", "finished ok", "started", "finished ok"));
+
+    run.StopTeamPlay();
+    Settle();
+    ASSERT_TRUE(run.StartFromEntry(first, 0));
+    Settle();
+    EXPECT_THAT(onServer(), ElementsAre("tulokset-2011-03-01.html", "tulokset.html"));
+    EXPECT_EQ(ReadFile(OnServer(server, "tulokset-2011-03-01.html")), autumn);
+    EXPECT_EQ(GamesOnServer(server), 1);
+    EXPECT_THAT(appLog.Text(), HasSubstr("The previous file on the server was kept as"));
 }
 
 // A server that takes 32 kB a second. It reads at most that much at a time and pauses for two

@@ -288,6 +288,8 @@ void CMainFrame::CreateChildren() {
     // play pane carries the failure until an upload succeeds, its tool tip the latest outcome.
     connect(teamPlayDlg_, &CTeamPlayDlg::UploadStarted, this, [this] { ShowUploadOutcome(lastUploadFailed_); });
     connect(teamPlayDlg_, &CTeamPlayDlg::UploadFinished, this, [this](bool success) { ShowUploadOutcome(!success); });
+    // A results file that could not be saved is marked the same way, until a save works again.
+    connect(teamPlayDlg_, &CTeamPlayDlg::ResultsFileSaved, this, [this](bool success) { ShowSaveOutcome(!success); });
     connect(logDlg_, &CLogDlg::StartTeamPlayRequested, this, &CMainFrame::StartTeamPlayRequested);
     connect(logDlg_, &CLogDlg::RecordDoubleClicked, this, [this](const void* record) {
         // From the log's own tree nothing more is needed; another tree shows the record here.
@@ -426,6 +428,8 @@ void CMainFrame::SetTeamPlayStatus() {
     childInfo_[kTeamPlayChild] = texts.info;
     if (!panes_[5]) return;
     QString pane = Q(texts.pane);
+    // The file on disk stays behind after a stop too, so its failure stays marked until the next start.
+    if (lastSaveFailed_) pane += QStringLiteral(" | ") + Tr(L"Tiimipelin tulostiedoston kirjoitus epäonnistui");
     if (lastUploadFailed_ && teamPlay_.IsRunning()) pane += QStringLiteral(" | ") + Tr(L"Tulosten lataus palvelimelle epäonnistui");
     panes_[5]->setText(pane);
     paneIcons_[1]->setPixmap(Picture(teamPlay_.IsRunning() ? kTeamPlayRunningPicture : kTeamPlayStoppedPicture));
@@ -436,6 +440,13 @@ void CMainFrame::ShowUploadOutcome(bool failed) {
     if (panes_[5]) panes_[5]->setToolTip(teamPlayDlg_->StatusLine()->text());
     if (failed == lastUploadFailed_) return;
     lastUploadFailed_ = failed;
+    SetTeamPlayStatus();
+}
+
+void CMainFrame::ShowSaveOutcome(bool failed) {
+    if (panes_[5]) panes_[5]->setToolTip(teamPlayDlg_->StatusLine()->text());
+    if (failed == lastSaveFailed_) return;
+    lastSaveFailed_ = failed;
     SetTeamPlayStatus();
 }
 
@@ -662,6 +673,7 @@ void CMainFrame::OnParseFinished(bool failed, bool) {
 
 void CMainFrame::OnTeamPlayStarted() {
     lastUploadFailed_ = false;
+    lastSaveFailed_ = false;
     SetTeamPlayStatus();
     if (settingsDlg_) settingsDlg_->EnableGameLogPath(false);
     UpdateCommandStates();
@@ -679,6 +691,7 @@ void CMainFrame::OnTeamPlayUpdated() {
 
 void CMainFrame::OnAppSettingsLoaded(bool) {
     parser_.Run().File().SetBufferSize(settings_.GetReadBufferSize());
+    if (tracker_) tracker_->SetSafeParsing(settings_.GetSafeParsing());
     snapshot_.CopyFrom(settings_);
 }
 
@@ -687,15 +700,14 @@ void CMainFrame::OnAppSettingsSaved(bool) {
     // The log found at start-up is not in the snapshot of the file as loaded; saving it must not
     // read that same log again, which would drop a running team play and its standings.
     const bool alreadyRead = EqualsIgnoreCase(path, PathToText(parser_.Run().LogPath()));
+    // The tracker's next full run (a log replaced or cut short) reads as the saved settings say.
+    if (tracker_) tracker_->SetSafeParsing(settings_.GetSafeParsing());
     if (!path.empty() && !EqualsIgnoreCase(path, snapshot_.GetGameLogFile()) && !alreadyRead) {
         watcher_.Stop();
         // Whatever was tracked goes: the snapshot may no longer name it (a path cleared and saved).
         for (const auto& tracked : watcher_.GetPaths()) watcher_.RemoveFile(tracked);
         TrackGameLog(path, settings_.GetChatLogFile());
-        if (tracker_) {
-            tracker_->SetGameLog(path);
-            tracker_->SetSafeParsing(settings_.GetSafeParsing());
-        }
+        if (tracker_) tracker_->SetGameLog(path);
         watcher_.Start();
         if (logDlg_) logDlg_->OnSettingsApplied();
         parser_.Run().Start(path, settings_.GetSafeParsing());

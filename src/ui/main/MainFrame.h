@@ -104,6 +104,7 @@ private:
     void SetLogStatus(LogState state, const std::wstring& errorText = {});
     void SetTeamPlayStatus();
     void ShowUploadOutcome(bool failed);
+    void ShowSaveOutcome(bool failed);
     void ShowChildInfo();
     void ShowIdlePrompt();
     void ShowPrompt(unsigned id);
@@ -151,6 +152,7 @@ private:
     std::array<InfoTexts, 3> childInfo_{};
     int activeChild_ = kLogChild;
     bool lastUploadFailed_ = false;  // shown beside the team play status until an upload succeeds
+    bool lastSaveFailed_ = false;    // the same for the results file on disk, until a save succeeds
     unsigned look_;
     bool parsing_ = false;
     std::uint64_t parseFileSize_ = 0;

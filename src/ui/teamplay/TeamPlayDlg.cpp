@@ -106,10 +106,12 @@ bool CTeamPlayDlg::IsRunning() const { return run_ && run_->IsRunning(); }
 
 void CTeamPlayDlg::ToggleTeamPlay() {
     if (!run_) return;
-    if (run_->IsRunning())
+    if (run_->IsRunning()) {
         StopTeamPlay();
-    else
+    } else {
+        ForgetPreviousTeamPlaysNews();
         run_->StartTeamPlay();
+    }
     UpdateLivePage();
 }
 
@@ -120,6 +122,7 @@ void CTeamPlayDlg::StopTeamPlay() {
 
 bool CTeamPlayDlg::StartTeamPlayFrom(int count, const CCompetition* competition) {
     if (!run_ || count < 0) return false;
+    ForgetPreviousTeamPlaysNews();
     // The run counts the log's own records; the tree hands out what it shows of them.
     const bool started = run_->StartFromEntry(const_cast<CCompetition*>(competition), static_cast<unsigned>(count));
     UpdateLivePage();
@@ -212,10 +215,28 @@ void CTeamPlayDlg::EnableRecount(bool enabled) { sheet_->StartPage()->EnableReco
 void CTeamPlayDlg::EnableSaveResults(bool enabled) { sheet_->StartPage()->EnableSaveResults(enabled); }
 
 void CTeamPlayDlg::OnResultsFileSaved(const std::filesystem::path& target) {
+    saveFailure_.clear();
     SetStatus(L"Tulokset tallennettu", QStringLiteral(": ") + QString::fromStdString(target.string()));
+    emit ResultsFileSaved(true);
 }
 
-void CTeamPlayDlg::OnResultsFileFailed(const std::wstring& text) { SetStatus(nullptr, Q(text)); }
+void CTeamPlayDlg::OnResultsFileFailed(const std::wstring& text) {
+    saveFailure_ = Q(text);
+    SetStatus(nullptr);
+    emit ResultsFileSaved(false);
+}
+
+void CTeamPlayDlg::OnPreviousResultsKept(const std::wstring& text) {
+    // Where the previous evening went stays in sight through the team play's saves and uploads.
+    previousKept_ = Q(text);
+    ShowStatus();
+}
+
+void CTeamPlayDlg::ForgetPreviousTeamPlaysNews() {
+    saveFailure_.clear();
+    previousKept_.clear();
+    ShowStatus();
+}
 
 void CTeamPlayDlg::OnUploadStarted() {
     SetStatus(L"Ladataan tuloksia palvelimelle", QStringLiteral("..."));
@@ -237,7 +258,13 @@ void CTeamPlayDlg::SetStatus(const wchar_t* finnish, const QString& rest) {
 }
 
 void CTeamPlayDlg::ShowStatus() {
-    const QString text = (statusFinnish_ ? Tr(statusFinnish_) : QString()) + statusRest_;
+    QString text = (statusFinnish_ ? Tr(statusFinnish_) : QString()) + statusRest_;
+    // The file on disk is behind the standings until a save works again: an upload's news that
+    // follows must not hide that.
+    const auto join = [](const QString& first, const QString& second) {
+        return first.isEmpty() || second.isEmpty() ? first + second : first + QStringLiteral(" | ") + second;
+    };
+    text = join(join(saveFailure_, text), previousKept_);
     status_->setText(text);
     status_->setToolTip(text);
 }

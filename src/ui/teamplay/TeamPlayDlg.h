@@ -84,6 +84,7 @@ public:
     void EnableSaveResults(bool enabled) override;
     void OnResultsFileSaved(const std::filesystem::path& target) override;
     void OnResultsFileFailed(const std::wstring& text) override;
+    void OnPreviousResultsKept(const std::wstring& text) override;
     void OnUploadStarted() override;
     void OnUploadFinished(bool success, const std::wstring& errorText) override;
 
@@ -96,6 +97,8 @@ public:
 signals:
     void UploadStarted();
     void UploadFinished(bool success);
+    // A results file of the team play replaced the one on disk, or could not.
+    void ResultsFileSaved(bool success);
 
 private:
     void RefillGamesTree();
@@ -103,6 +106,8 @@ private:
     // follows it as it is (a path, the server's error).
     void SetStatus(const wchar_t* finnish, const QString& rest = {});
     void ShowStatus();
+    // A new team play starts without the previous one's failed save or kept file on show.
+    void ForgetPreviousTeamPlaysNews();
     // Serves the live standings while a team play runs and the settings ask for it; stops with it.
     void UpdateLivePage();
 
@@ -116,6 +121,8 @@ private:
     QLabel* status_;
     const wchar_t* statusFinnish_ = nullptr;
     QString statusRest_;
+    QString saveFailure_;   // the latest failed save, shown first until a save works again
+    QString previousKept_;  // where the previous team play's results file was kept, shown last
     QLabel* liveAddress_;
     CAppSettings* settings_ = nullptr;
     CTeamPlay* engine_ = nullptr;

@@ -283,6 +283,31 @@ TEST_F(MainWindowTest, AGameAppendedToTheLogReachesTheTree) {
     EXPECT_EQ(frame.Tracker()->FullRunsStarted(), 0u);
 }
 
+// Safe parsing switched on and saved while the program runs: a log that is then replaced is read
+// leniently by the tracker's full run, as the settings now say, not as they said at the start.
+TEST_F(MainWindowTest, TheTrackersFullRunReadsAsTheSavedSettingsSay) {
+    CMainFrame& frame = Open(Evening());
+    frame.StartTracking();
+    frame.Settings().SetSafeParsing(true);
+    frame.OnCommand(cmd::kSaveSettings);
+    ASSERT_TRUE(messages_.empty()) << messages_.front().toStdString();
+
+    // The game crashed and left a session's end line without its start at the top.
+    PlaylogBuilder crashed;
+    crashed.SessionEnd();
+    crashed.SessionStart("04.03.2011 18:00");
+    crashed.Network(15, "Uusi lampi", "04.03.2011 18:05");
+    crashed.TwoPlayerResults();
+    crashed.SessionEnd(20, 1, "04.03.2011 18:25");
+    const fs::path replacement = folder_.Write("playlog.new", crashed.Text());
+    fs::rename(replacement, log_);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.Tracker()->FullRunsStarted() == 1u; }, 5000));
+    WaitForParse();
+    EXPECT_EQ(frame.Run().ErrorText(), L"");
+    EXPECT_TRUE(messages_.empty()) << messages_.front().toStdString();
+    EXPECT_TRUE(FindItem(QStringLiteral("Uusi lampi")).isValid());
+}
+
 TEST_F(MainWindowTest, EventsOfARunThatWasResetMeanwhileAreDropped) {
     CMainFrame& frame = Open(Evening());
     // A second run reads the whole log and ends on its worker; its events wait in the queue.

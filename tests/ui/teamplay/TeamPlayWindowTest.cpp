@@ -17,11 +17,13 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
 #include <fstream>
 
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
 #include "support/DesktopEvening.h"
+#include "support/FtpServer.h"
 #include "support/HttpClient.h"
 #include "support/PlaylogBuilder.h"
 #include "support/SourceTree.h"
@@ -282,6 +284,93 @@ TEST_F(TeamPlayWindowTest, AFailedUploadShowsInTheMainWindowsTeamPlayPane) {
     frame.OnCommand(cmd::kTeamPlay);  // stop
     ASSERT_FALSE(Window()->IsRunning());
     EXPECT_FALSE(frame.PaneText(5).contains(failure));
+}
+
+// The results folder stops taking files in the middle of the evening while the uploads still work:
+// the window's status line keeps saying that the file on disk was not saved, also after the
+// upload's news, and the main window's team play pane marks it, until a save works again. (A
+// folder made read-only would not stop the super-user, so the folder is replaced by a plain file.)
+TEST_F(TeamPlayWindowTest, AFailedSaveStaysOnShowBesideTheUploadsNews) {
+    test::FtpServer server;
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    const fs::path site = folder_.Path() / "site";
+    fs::create_directories(site);
+    Rules().SetTargetFile(FromUtf8((site / "tulokset.html").string()));
+    Rules().SetUpload(true);
+    Rules().SetUploadFrequent(true);
+    Rules().GetServer().CopyFrom(server.Settings(L"liiga", L"tulokset.html"));
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    const QString uploaded = QStringLiteral("Tulokset ladattu palvelimelle");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->StatusLine()->text() == uploaded; }, 15000))
+        << Window()->StatusLine()->text().toStdString();
+    const std::string saved = ReadAll(site / "tulokset.html");
+    ASSERT_NE(saved.find("Pikku lampi"), std::string::npos);
+
+    fs::rename(site, folder_.Path() / "site.siirretty");
+    folder_.Write("site", "ei kansio");
+    frame.ActivateChild(CMainFrame::kLogChild);
+    frame.StartTracking();
+    std::ofstream(log_, std::ios::app) << AnotherGame();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.TeamPlay().Competitions().size() == size_t{3}; }, 5000));
+    const QString failure = QStringLiteral("Tiimipelin tulostiedoston kirjoitus epäonnistui: ") +
+                            QString::fromStdString((site / "tulokset.html").string()) +
+                            QStringLiteral(" (Not a directory)");
+    // The upload of the same standings goes on and ends well; the failed save is still first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Window()->StatusLine()->text() == failure + QStringLiteral(" | ") + uploaded; }, 15000))
+        << Window()->StatusLine()->text().toStdString();
+    EXPECT_TRUE(frame.PaneText(5).startsWith(QStringLiteral("Tiimipeli käynnissä"))) << frame.PaneText(5).toStdString();
+    EXPECT_TRUE(frame.PaneText(5).contains(QStringLiteral("Tiimipelin tulostiedoston kirjoitus epäonnistui")))
+        << frame.PaneText(5).toStdString();
+    EXPECT_FALSE(frame.PaneText(5).contains(QStringLiteral("Tulosten lataus palvelimelle epäonnistui")));
+
+    // Once the folder is back, the next game's save clears both marks.
+    fs::remove(site);
+    fs::rename(folder_.Path() / "site.siirretty", site);
+    PlaylogBuilder fourth;
+    fourth.NetworkGameBetween("[OWL]Matti", 500, "[ICE]Pekka", 400, 30, "Uusi lampi", "01.03.2011 19:55");
+    std::ofstream(log_, std::ios::app) << fourth.Text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.TeamPlay().Competitions().size() == size_t{4}; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->StatusLine()->text() == uploaded; }, 15000))
+        << Window()->StatusLine()->text().toStdString();
+    EXPECT_FALSE(frame.PaneText(5).contains(QStringLiteral("Tiimipelin tulostiedoston kirjoitus epäonnistui")));
+    EXPECT_NE(ReadAll(site / "tulokset.html").find("Uusi lampi"), std::string::npos);
+}
+
+// The log replaced during a team play (the game reinstalled, a log copied over it): the team play
+// ends, and the organiser is told so and that the results file on disk was kept, as it is.
+TEST_F(TeamPlayWindowTest, AReplacedLogEndsTheTeamPlayWithAWord) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    const fs::path results = folder_.Path() / "tulokset.html";
+    const std::string page = ReadAll(results);
+    ASSERT_NE(page.find("Pikku lampi"), std::string::npos);
+    messages_.clear();
+
+    frame.StartTracking();
+    PlaylogBuilder other;
+    other.SessionStart("05.03.2011 18:00");
+    fs::rename(folder_.Write("playlog.uusi", other.Text()), log_);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Window()->IsRunning(); }, 5000));
+    const QString told = QStringLiteral(
+                             "Tiimipeli päättyi, koska Selmikko 2 logi luettiin uudelleen alusta!!!\n"
+                             "Näin käy, kun logi korvataan toisella tai lyhenee, tai kun se parsitaan uudelleen.\n"
+                             "Tulostiedosto jäi levylle sellaisenaan: ") +
+                         QString::fromStdString(results.string());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return std::find(messages_.begin(), messages_.end(), told) != messages_.end(); }, 5000));
+    EXPECT_EQ(kinds_[static_cast<size_t>(std::find(messages_.begin(), messages_.end(), told) - messages_.begin())],
+              MessageKind::Warning);
+    EXPECT_EQ(Window()->Standings()->RowCount(), 0);
+    EXPECT_EQ(ReadAll(results), page);
 }
 
 // OK counts to the end at once when ticked, takes any number but 0 otherwise, and keeps the dialog
