@@ -1,6 +1,9 @@
 #include "log/view/LogFilter.h"
 
+#include <algorithm>
+
 #include "base/Translator.h"
+#include "log/model/Catalogs.h"
 #include "log/model/LogRecords.h"
 #include "log/model/Units.h"
 #include "platform/TextCase.h"
@@ -53,6 +56,16 @@ bool CPreparedLogFilter::Passes(const CCompetition& competition) const {
     if (filter_.season && competition.season != *filter_.season) return false;
     if (filter_.lakeName && (!competition.lake || competition.lake->key != lake_)) return false;
     return PassesPlayer(competition) && PassesFish(competition);
+}
+
+std::vector<std::wstring> LakeFilterNames(const CLakeCollection& lakes) {
+    std::vector<const CLake*> sorted;
+    for (const CLake* lake : lakes.Entries()) sorted.push_back(lake);
+    std::stable_sort(sorted.begin(), sorted.end(), [](const CLake* a, const CLake* b) { return a->key < b->key; });
+    std::vector<std::wstring> names;
+    names.reserve(sorted.size());
+    for (const CLake* lake : sorted) names.push_back(lake->name);
+    return names;
 }
 
 const std::vector<int>& LengthFilterMinutes() {

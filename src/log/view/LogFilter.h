@@ -13,6 +13,7 @@ namespace norvalo {
 class CCompetition;
 class CFish;
 class CFishCollection;
+class CLakeCollection;
 
 class CLogFilter {
 public:
@@ -56,6 +57,10 @@ private:
     std::wstring lake_;          // lower case
     std::set<const CFish*> fishes_;  // the species whose shown title is the chosen one
 };
+
+// The lake filter's entries: the lake names in the order of their lower-cased names, as the player
+// list is; lakes learned from the log (added after the catalog's own) take their place among them.
+std::vector<std::wstring> LakeFilterNames(const CLakeCollection& lakes);
 
 // The entries of the length filter in their order: 10, 15, 30, 60, 90 and 120 minutes.
 const std::vector<int>& LengthFilterMinutes();

@@ -108,15 +108,19 @@ int CLogTree::Add(Kind kind, const void* record, int parent) {
 
 void CLogTree::Build(const CGameList& games, const LogTreeSwitches& switches, const CPreparedLogFilter& filter) {
     Clear();
+    // While a filter is set, a session is shown only with a competition that passes it: a search of
+    // a long log would otherwise bury its few hits among thousands of empty sessions.
+    const bool sessionsOnlyWithHits = filter.IsSet();
     for (const auto& game : games.Games()) {
         int parent = kRoot;
         if (switches.showGames) {
             if (game->status == EndStatus::Aborted && !switches.showInvalidGames) continue;
-            parent = Add(Kind::Game, game.get(), kRoot);
+            if (!sessionsOnlyWithHits) parent = Add(Kind::Game, game.get(), kRoot);
         }
         for (const CCompetition* competition : game->competitions.Items()) {
             if (competition->status == EndStatus::Aborted && !switches.showInvalidCompetitions) continue;
             if (!filter.Passes(*competition)) continue;
+            if (switches.showGames && parent == kRoot) parent = Add(Kind::Game, game.get(), kRoot);
             const int node = Add(Kind::Competition, competition, parent);
             if (!switches.showEntries) continue;
             for (const auto& entry : competition->entries.Entries()) Add(Kind::Entry, entry, node);

@@ -71,8 +71,8 @@ public:
 
     void Clear();
     // Rebuilds from the run's sessions: a session only when the switches allow it (or at no level
-    // when sessions are hidden), a competition when it passes the filter and the status switch,
-    // entries when they are shown.
+    // when sessions are hidden) and, while a filter is set, only when one of its competitions passes
+    // it; a competition when it passes the filter and the status switch, entries when they are shown.
     void Build(const CGameList& games, const LogTreeSwitches& switches, const CPreparedLogFilter& filter);
 
     // Adds a node at the end of the parent's children; returns its index.

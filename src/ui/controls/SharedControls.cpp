@@ -1,6 +1,9 @@
 #include "ui/controls/SharedControls.h"
 
 #include <QFileDialog>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -27,6 +30,29 @@ Qt::Alignment StaticTextAlignment(unsigned flags) {
     Qt::Alignment alignment = (flags & 0x01) ? Qt::AlignLeft : (flags & 0x02) ? Qt::AlignHCenter : Qt::AlignRight;
     alignment |= (flags & 0x20) ? Qt::AlignTop : (flags & 0x40) ? Qt::AlignVCenter : Qt::AlignBottom;
     return alignment;
+}
+
+namespace {
+// Measured rather than asked: the font database calls some monospaced faces proportional.
+bool HasFixedPitch(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("MMMM"));
+    return metrics.horizontalAdvance(QStringLiteral("iiii")) == width &&
+           metrics.horizontalAdvance(QStringLiteral("  11")) == width;
+}
+}  // namespace
+
+QFont ListFont(bool bold) {
+    constexpr int kListFontPixels = 17;
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(kListFontPixels);
+    // Without the face, the font matcher may settle on a proportional one.
+    if (!HasFixedPitch(font)) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(kListFontPixels);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
 }
 
 // ---- CMinMaxHeader ----

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QFont;
 class QToolButton;
 
 namespace norvalo {
@@ -18,6 +19,10 @@ int HeaderButtonPicture(int state, bool reversed, bool hot);
 // Where a self-drawn static text goes: 0x01 left, 0x02 centred, else right; 0x20 top, 0x40 middle,
 // else bottom.
 Qt::Alignment StaticTextAlignment(unsigned flags);
+// The font of the program's result lists (the competition window, the team standings and the
+// scoreboard): "Courier New" or, where it is missing, the system's fixed-pitch font, so that the
+// padded numbers of the rows line up in columns.
+QFont ListFont(bool bold = false);
 
 class CMinMaxHeader : public QWidget {
     Q_OBJECT

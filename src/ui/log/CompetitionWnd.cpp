@@ -29,20 +29,11 @@ public:
     }
 };
 
-QFont ListFont(bool bold) {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(17);
-    font.setWeight(bold ? QFont::Bold : QFont::Normal);
-    return font;
-}
-
 QBrush RowBrush(RowColour colour, const QPalette& palette) {
     switch (colour) {
     case RowColour::Grey: return palette.brush(QPalette::Disabled, QPalette::Text);
-    // Pure blue cannot be read on the dark look's background: a light blue there.
-    case RowColour::Blue:
-        return QBrush(palette.color(QPalette::Base).lightness() < 100 ? QColor(110, 160, 255) : QColor(0, 0, 255));
+    // Blue in the light looks, light blue in the dark one.
+    case RowColour::Blue: return palette.brush(QPalette::Link);
     case RowColour::WindowText: break;
     }
     return palette.brush(QPalette::Text);
@@ -169,6 +160,22 @@ void CCompetitionWnd::SetCompetition(const CCompetition* competition) {
     }
     results_->setUpdatesEnabled(true);
     species_->setUpdatesEnabled(true);
+}
+
+void CCompetitionWnd::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The rows carry the colours of the look they were filled in: a new look colours them again.
+    if (event->type() == QEvent::PaletteChange) RestyleRows();
+}
+
+void CCompetitionWnd::RestyleRows() {
+    for (int row = 0; row < results_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = results_->topLevelItem(row);
+        if (const auto* result = static_cast<const CLogResult*>(item->data(0, Qt::UserRole).value<const void*>()))
+            StyleRow(item, ResultRowStyle(*result), palette());
+    }
+    for (int row = 0; row < species_->topLevelItemCount(); ++row)
+        StyleRow(species_->topLevelItem(row), SpeciesRowStyle(), palette());
 }
 
 void CCompetitionWnd::OnResultSelected() {

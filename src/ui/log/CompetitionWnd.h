@@ -42,9 +42,13 @@ public:
     CMinMaxHeader* TeamPlayStrip() const { return strip_; }
     const CLogResult* ListedResult() const { return listedResult_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void OnResultSelected();
     void FillSpecies(const CLogResult* result);
+    void RestyleRows();
 
     QSplitter* splitter_;
     CMinMaxHeader* strip_;

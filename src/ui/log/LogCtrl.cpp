@@ -31,6 +31,12 @@ CLogCtrl::CLogCtrl(CLogTreeModel* model, QWidget* parent)
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(tree_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { emit ContextMenuRequested(tree_->viewport()->mapToGlobal(at)); });
+    connect(tree_, &QTreeView::doubleClicked, this, [this, model](const QModelIndex& index) {
+        const int node = model->NodeOf(index);
+        if (node < 0) return;
+        if (const CCompetition* competition = model->Tree().CompetitionAt(node))
+            emit CompetitionDoubleClicked(competition);
+    });
     connect(info_, &CCompetitionInfoCtrl::CollapseToggled, this, [this] { LayOut(); });
     ApplyTexts();
 }

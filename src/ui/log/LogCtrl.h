@@ -6,6 +6,7 @@
 
 namespace norvalo {
 
+class CCompetition;
 class CCompetitionInfoCtrl;
 class CLogTreeModel;
 class CMinMaxHeader;
@@ -22,6 +23,8 @@ public:
 
 signals:
     void ContextMenuRequested(const QPoint& globalPosition);
+    // A competition's item (or one of its entries) was double-clicked.
+    void CompetitionDoubleClicked(const CCompetition* competition);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

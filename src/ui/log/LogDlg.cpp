@@ -75,10 +75,6 @@ CLogDlg::CLogDlg(QWidget* parent)
 
     QTreeView* tree = treePane_->Tree();
     connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, this, &CLogDlg::OnSelectionChanged);
-    connect(tree, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-        const int node = model_->NodeOf(index);
-        if (node >= 0) emit RecordDoubleClicked(model_->Tree().At(node).record);
-    });
     connect(treePane_, &CLogCtrl::ContextMenuRequested, this, &CLogDlg::ShowContextMenu);
     connect(search_, &CLogSearchWnd::FiltersChanged, this, &CLogDlg::ApplyFilters);
     connect(search_, &CLogSearchWnd::ClearRequested, this, &CLogDlg::ClearFilters);
@@ -183,9 +179,16 @@ void CLogDlg::SelectNode(int node) {
     tree->scrollTo(index);
 }
 
-void CLogDlg::ShowRecord(const void* record) {
-    const int node = model_->Tree().Find(record);
-    if (node >= 0) SelectNode(node);
+void CLogDlg::ShowCompetitionOf(const CCompetition* competition) {
+    if (!competition) return;
+    tabs_->setCurrentIndex(kBrowserTab);
+    const int node = model_->Tree().Find(competition);
+    if (node >= 0) {
+        SelectNode(node);
+        return;
+    }
+    treePane_->Tree()->setCurrentIndex(QModelIndex());
+    ShowCompetition(competition);
 }
 
 void CLogDlg::ShowCompetition(const CCompetition* competition) {
@@ -346,6 +349,8 @@ void CLogDlg::OnParseFinished(bool failed, bool) {
 
 void CLogDlg::OnGameStarted(CGame* game, bool) {
     if (!LiveUpdates() || !switches_.showGames) return;
+    // While a filter is set the session waits for a competition that passes it.
+    if (search_->Filter().IsSet()) return;
     lastGameNode_ = model_->Add(CLogTree::Kind::Game, game, CLogTree::kRoot);
     SelectNode(lastGameNode_);
 }
@@ -363,6 +368,8 @@ void CLogDlg::OnCompetitionStarted(CCompetition* competition, bool) {
     if (switches_.showGames) {
         if (lastGameNode_ < 0 || model_->Tree().GameAt(lastGameNode_) != competition->game)
             lastGameNode_ = model_->Tree().Find(competition->game);
+        if (lastGameNode_ < 0 && competition->game)
+            lastGameNode_ = model_->Add(CLogTree::Kind::Game, competition->game, CLogTree::kRoot);
         parent = lastGameNode_ >= 0 ? lastGameNode_ : CLogTree::kRoot;
     }
     lastCompetitionNode_ = model_->Add(CLogTree::Kind::Competition, competition, parent);

@@ -45,8 +45,10 @@ public:
     // The settings were applied: tool tips and both raw views from the configured paths.
     void OnSettingsApplied();
     void SetLogToolTips(bool shown);
-    // Selects the record's item and shows it (a double click in another tree).
-    void ShowRecord(const void* record);
+    // Shows the competition on the browser tab with its item selected (a double click in the team
+    // play's games tree). A competition that the switches or filters hide is shown all the same,
+    // with no item selected.
+    void ShowCompetitionOf(const CCompetition* competition);
 
     // Parse events (UI thread).
     void OnLogCleared(bool fromWorker) override;
@@ -87,7 +89,6 @@ public:
 signals:
     // Command 32784: the main window asks about a running team play first (true goes on).
     void StartTeamPlayRequested(int count, const CCompetition* competition);
-    void RecordDoubleClicked(const void* record);
     // The switches or the selection changed: the tool bar and the prompts follow.
     void StateChanged();
 

@@ -162,7 +162,7 @@ void CLogSearchWnd::Fill(CParseThread* run) {
     if (run) {
         for (const CPlayer* player : run->Players().Players()) players << Q(player->name);
         for (const CFish* fish : run->Fishes().Entries()) fishes << Q(TranslateText(fish->title));
-        for (const CLake* lake : run->Lakes().Entries()) lakes << Q(lake->name);
+        for (const std::wstring& lake : LakeFilterNames(run->Lakes())) lakes << Q(lake);
     }
     FillList(kPlayer, players, {});
     FillList(kFish, fishes, {});

@@ -35,6 +35,11 @@ void CLogTreeModel::Refresh(int node) {
     emit dataChanged(index, index);
 }
 
+void CLogTreeModel::RefreshAll() {
+    const int rows = rowCount();
+    if (rows > 0) emit dataChanged(index(0, 0), index(rows - 1, 0));
+}
+
 QModelIndex CLogTreeModel::IndexOf(int node) const {
     if (node < 0 || node >= static_cast<int>(tree_.Size())) return {};
     return createIndex(tree_.At(node).row, 0, static_cast<quintptr>(node) + 1);

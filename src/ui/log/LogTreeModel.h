@@ -21,6 +21,8 @@ public:
     int Add(CLogTree::Kind kind, const void* record, int parentNode);
     // The node's text or picture changed.
     void Refresh(int node);
+    // Any top-level node's text or picture may have changed.
+    void RefreshAll();
     void SetToolTipsShown(bool shown) { toolTips_ = shown; }
     bool ToolTipsShown() const { return toolTips_; }
 

@@ -138,13 +138,17 @@ void CRawLogView::LogFailure(const std::filesystem::path& path) const {
 }
 
 void CRawLogView::AfterNewContent(bool fromStart) {
+    // As in a terminal, a view left at the end of the file stays at its end as the file grows; one
+    // scrolled up keeps its place.
+    QScrollBar* vertical = verticalScrollBar();
+    const bool atEnd = !fromStart && vertical->value() >= vertical->maximum();
     ForgetShownLines();
     if (fromStart) {
         anchor_ = caret_ = -1;
         dragging_ = false;
     }
     UpdateMetrics();
-    if (following_)
+    if (following_ || atEnd)
         ScrollToEnd();
     else if (fromStart)
         verticalScrollBar()->setValue(0);

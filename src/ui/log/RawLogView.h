@@ -36,7 +36,7 @@ public:
     bool Reload();
     // Brings the view up to the file after a file event: appended lines are added (a last line
     // without its end grows in place) and the view keeps its place, or goes to the end while
-    // following; a file cut short, replaced or written anew is shown again from the start; a
+    // following or when it showed the end already; a file cut short, replaced or written anew is shown again from the start; a
     // removed file leaves the view empty.
     CLogLineIndex::Change Refresh();
     // Forgets the file; the view is empty.

@@ -291,13 +291,12 @@ void CMainFrame::CreateChildren() {
     // A results file that could not be saved is marked the same way, until a save works again.
     connect(teamPlayDlg_, &CTeamPlayDlg::ResultsFileSaved, this, [this](bool success) { ShowSaveOutcome(!success); });
     connect(logDlg_, &CLogDlg::StartTeamPlayRequested, this, &CMainFrame::StartTeamPlayRequested);
-    connect(logDlg_, &CLogDlg::RecordDoubleClicked, this, [this](const void* record) {
-        // From the log's own tree nothing more is needed; another tree shows the record here.
-        if (sender() != logDlg_) {
-            logDlg_->ShowRecord(record);
-            ActivateChild(kLogChild);
-        }
-    });
+    // A game double-clicked in the team play's games tree is looked at in the log browser.
+    connect(teamPlayDlg_->GamesTree(), &CLogCtrl::CompetitionDoubleClicked, this,
+            [this](const CCompetition* competition) {
+                logDlg_->ShowCompetitionOf(competition);
+                ActivateChild(kLogChild);
+            });
     UpdateCommandStates();
 }
 

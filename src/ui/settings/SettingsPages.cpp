@@ -162,7 +162,8 @@ CAppScreenShotSubPage::CAppScreenShotSubPage(QWidget* parent)
     SetControlId(help, 1065,
                  Q(L"Seuraavat merkinnät korvataan: vuosi=%Y, kuukausi=%m, päivä=%d, tunti=%H, min=%M, sek=%S"));
     help->setWordWrap(true);
-    help->setStyleSheet(QStringLiteral("color: #0000ff"));
+    // Blue in the light looks, light blue in the dark one.
+    help->setForegroundRole(QPalette::Link);
     grid->addWidget(help, 7, 0, 1, 4);
     grid->addWidget(PageLabel(1076, L"Leveys : ", 0x84), 8, 0);
     grid->addWidget(width_, 8, 1);

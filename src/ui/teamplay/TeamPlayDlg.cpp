@@ -100,6 +100,9 @@ void CTeamPlayDlg::Init(CAppSettings* settings, CParseThread* parse, CTeamPlay* 
         parseEvents_->AddListener(this);
     }
     sheet_->SetSettings(&teamPlaySettings);
+    // The lists show their headers before the first counted game.
+    standings_->ShowColumns(teamPlaySettings);
+    scoreboard_->ShowColumns(teamPlaySettings);
 }
 
 bool CTeamPlayDlg::IsRunning() const { return run_ && run_->IsRunning(); }
@@ -165,7 +168,12 @@ void CTeamPlayDlg::ApplyTexts() {
     gamesTree_->InfoBox()->ApplyTexts();
     // The standings of a stopped team play stay on show until the next start: they change
     // language with the rest of the window.
-    if (engine_ && (IsRunning() || standings_->RowCount() > 0)) RefreshStandings();
+    if (engine_ && (IsRunning() || standings_->RowCount() > 0)) {
+        RefreshStandings();
+    } else if (settings_) {
+        standings_->ShowColumns(settings_->GetTeamPlaySettings());
+        scoreboard_->ShowColumns(settings_->GetTeamPlaySettings());
+    }
     ShowStatus();
     UpdateLivePage();
 }
@@ -209,6 +217,8 @@ void CTeamPlayDlg::RefreshStandings() {
     if (!engine_) return;
     standings_->Refill(*engine_);
     scoreboard_->Refill(*engine_);
+    // A game shown at its start carries the unfinished picture until it is counted.
+    gamesModel_->RefreshAll();
 }
 
 void CTeamPlayDlg::EnableRecount(bool enabled) { sheet_->StartPage()->EnableRecount(enabled); }

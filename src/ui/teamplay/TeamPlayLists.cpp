@@ -7,6 +7,7 @@
 #include "base/Translator.h"
 #include "teamplay/TeamPlay.h"
 #include "teamplay/TeamPlaySettings.h"
+#include "ui/controls/SharedControls.h"
 #include "ui/controls/WindowTexts.h"
 #include "ui/resources/Pictures.h"
 
@@ -46,8 +47,15 @@ CTeamPlayListBase::CTeamPlayListBase(bool scoreboard, QWidget* parent) : QTreeWi
     header()->setSectionResizeMode(QHeaderView::Fixed);
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(false);
+    // The rows' padded numbers line up in the fixed-pitch list font; the headers keep the window's.
+    setFont(ListFont());
+    header()->setFont(QApplication::font());
     setColumnCount(0);
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ToggleRow(indexOfTopLevelItem(item)); });
+}
+
+void CTeamPlayListBase::ShowColumns(const CTeamPlaySettings& settings) {
+    SetColumns(TeamPlayColumnHeaders(settings, scoreboard_));
 }
 
 void CTeamPlayListBase::SetColumns(const std::vector<std::wstring>& headers) {
@@ -83,7 +91,7 @@ void CTeamPlayListBase::Refill(const CTeamPlay& teamPlay) {
     const int scrolled = verticalScrollBar()->value();
     const int selected = currentItem() ? indexOfTopLevelItem(currentItem()) : -1;
     teamPlay_ = &teamPlay;
-    SetColumns(TeamPlayColumnHeaders(teamPlay.GetSettings(), scoreboard_));
+    ShowColumns(teamPlay.GetSettings());
     clear();
     InsertRows(0, RowsOf(teamPlay));
     // Teams the user had open stay open.
@@ -106,7 +114,7 @@ void CTeamPlayListBase::InsertRows(int at, const std::vector<TeamPlayRow>& rows)
         if (row.colour != RowColour::Normal)
             for (int column = 0; column < columnCount(); ++column) item->setForeground(column, ColourOf(row.colour));
         if (row.level > 0) {
-            QFont font = item->font(0);
+            QFont font = ListFont();
             font.setItalic(row.kind == TeamPlayRow::Kind::GamesHeader || row.kind == TeamPlayRow::Kind::PlayersHeader);
             for (int column = 0; column < columnCount(); ++column) item->setFont(column, font);
             // Sub-rows sit a little to the right of their team.

@@ -13,6 +13,7 @@
 namespace norvalo {
 
 class CTeamPlay;
+class CTeamPlaySettings;
 
 class CTeamPlayListBase : public QTreeWidget {
     Q_OBJECT
@@ -20,6 +21,9 @@ public:
     explicit CTeamPlayListBase(bool scoreboard, QWidget* parent = nullptr);
     // Columns from the settings (headers through the translator), then the rows of the standings.
     void Refill(const CTeamPlay& teamPlay);
+    // Only the columns, as the settings give them (before the first counted game, and when the
+    // language changes while there are no rows).
+    void ShowColumns(const CTeamPlaySettings& settings);
     void Clear();
     // The texts of the row's cells as shown (tests and the English walk).
     QStringList RowTexts(int row) const;

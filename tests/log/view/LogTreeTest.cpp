@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Translator.h"
+#include "log/model/Catalogs.h"
 #include "log/view/LogTree.h"
 #include "support/BrowserEvening.h"
 #include "support/ParseHarness.h"
@@ -122,6 +123,44 @@ TEST_F(LogTreeTest, FiltersNarrowTheCompetitions) {
     }
 }
 
+// With sessions shown, a filter leaves out the sessions without a competition that passes it; with
+// no filter set every session stays, even one whose competitions the status switch hides.
+TEST_F(LogTreeTest, FiltersLeaveOutSessionsWithoutAHit) {
+    LogTreeSwitches sessions;
+    sessions.showEntries = false;
+    struct Case {
+        const char* name;
+        CLogFilter filter;
+        bool showAborted;
+        std::vector<std::wstring> shown;
+    };
+    CLogFilter cup;
+    cup.gameType = GameType::Cup;
+    CLogFilter pekka;
+    pekka.playerText = L"pekka";
+    CLogFilter nobody;
+    nobody.playerText = L"nobody";
+    const std::vector<Case> cases = {
+        {"no filter",
+         {},
+         true,
+         {L"01.03.2011 - 2H 5min", L"  Iso j\u00e4rvi", L"  Iso lampi", L"02.03.2011 - Keskeytetty", L"  Pikku lampi"}},
+        {"no filter, aborted games hidden",
+         {},
+         false,
+         {L"01.03.2011 - 2H 5min", L"  Iso j\u00e4rvi", L"  Iso lampi", L"02.03.2011 - Keskeytetty"}},
+        {"hits in the second session only", cup, true, {L"02.03.2011 - Keskeytetty", L"  Pikku lampi"}},
+        {"hits in the first session only", pekka, true, {L"01.03.2011 - 2H 5min", L"  Iso j\u00e4rvi", L"  Iso lampi"}},
+        {"the only hit hidden as aborted", cup, false, {}},
+        {"no hit at all", nobody, true, {}},
+    };
+    for (const Case& c : cases) {
+        LogTreeSwitches switches = sessions;
+        switches.showInvalidCompetitions = c.showAborted;
+        EXPECT_EQ(Shape(switches, c.filter), c.shown) << c.name;
+    }
+}
+
 TEST_F(LogTreeTest, PicturesFollowTypeStatusAndTeamPlay) {
     const CCompetition& network = h_.Competition(0, 0);
     const CCompetition& single = h_.Competition(0, 1);
@@ -172,6 +211,18 @@ TEST_F(LogTreeTest, ToolTipsOfEachKind) {
     teamPlay.inTeamPlay = true;
     teamPlay.teamPlayName = L"Kev\u00e4tliiga";
     EXPECT_EQ(CompetitionToolTip(teamPlay), L"Iso j\u00e4rvi: Kev\u00e4tliiga\n01.03.2011 18:05:00");
+}
+
+// Lakes learned from the log come after the catalog's own; the filter lists them all in order.
+TEST_F(LogTreeTest, LakeFilterEntriesAreSortedAsThePlayersAre) {
+    CLakeCollection lakes;
+    for (const wchar_t* name : {L"Iso j\u00e4rvi", L"Keitele", L"P\u00e4ij\u00e4nne", L"\u00c4ht\u00e4rinj\u00e4rvi"})
+        lakes.FindOrAdd(name, true);
+    lakes.SortByKey();
+    for (const wchar_t* name : {L"Pikku lampi", L"aapajoki", L"Iso lampi"}) lakes.FindOrAdd(name, true);
+    EXPECT_THAT(LakeFilterNames(lakes),
+                ElementsAre(L"aapajoki", L"Iso j\u00e4rvi", L"Iso lampi", L"Keitele", L"Pikku lampi",
+                            L"P\u00e4ij\u00e4nne", L"\u00c4ht\u00e4rinj\u00e4rvi"));
 }
 
 TEST_F(LogTreeTest, LengthFilterEntries) {

@@ -141,6 +141,40 @@ TEST_F(RawLogView, KeepsItsPlaceAndSelectionWhenNotFollowing) {
     EXPECT_EQ(view_.Selection(), std::make_pair(40, 40));
 }
 
+// Without following, the view behaves as a terminal: left at the end of the file it stays at the
+// end as lines are added; scrolled up (even by one line) it stays where the reader is.
+TEST_F(RawLogView, StaysAtTheEndOfAGrowingFileUnlessScrolledUp) {
+    struct Case {
+        const char* name;
+        int linesUpFromEnd;
+        bool followsTheEnd;
+    };
+    for (const Case& c : {Case{"at the end", 0, true}, Case{"one line up", 1, false}, Case{"a page up", 20, false}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = Write(NumberedLines(1, 100));
+        ASSERT_TRUE(view_.SetFile(path));
+        ASSERT_FALSE(view_.IsFollowing());
+        view_.ScrollToEnd();
+        QScrollBar* bar = view_.verticalScrollBar();
+        bar->setValue(bar->maximum() - c.linesUpFromEnd);
+        const int firstBefore = view_.FirstVisibleLine();
+
+        AppendInOneWrite(path, NumberedLines(101, 130));
+        ASSERT_EQ(view_.Refresh(), Change::Appended);
+        EXPECT_EQ(LastLineOnScreen(), c.followsTheEnd);
+        if (c.followsTheEnd)
+            EXPECT_EQ(view_.FirstVisibleLine(), 130 - view_.PageLines() + 1);
+        else
+            EXPECT_EQ(view_.FirstVisibleLine(), firstBefore);
+    }
+    // A file shorter than the view shows its new lines too.
+    const auto path = Write(NumberedLines(1, 3));
+    ASSERT_TRUE(view_.SetFile(path));
+    AppendInOneWrite(path, NumberedLines(4, 60));
+    ASSERT_EQ(view_.Refresh(), Change::Appended);
+    EXPECT_TRUE(LastLineOnScreen());
+}
+
 TEST_F(RawLogView, ReloadsAFileCutShort) {
     const auto path = Write(NumberedLines(1, 300));
     ASSERT_TRUE(view_.SetFile(path));

@@ -174,10 +174,9 @@ TEST_F(MainWindowTest, FiltersNarrowTheTreeAndShowTheStrip) {
     EXPECT_EQ(length->itemText(4), QStringLiteral("1H"));
     length->setCurrentIndex(4);
     emit length->activated(4);
-    // Sessions stay; only their competitions are filtered.
-    EXPECT_EQ(TopTexts().size(), 2);
+    // Only the session with a competition that passes is left, with that competition.
+    EXPECT_THAT(TopTexts(), ElementsAre(QStringLiteral("01.03.2011 - 2H 5min")));
     EXPECT_EQ(Model()->rowCount(Model()->index(0, 0)), 1);
-    EXPECT_EQ(Model()->rowCount(Model()->index(1, 0)), 0);
     EXPECT_TRUE(pane->FilterStrip()->isVisibleTo(pane));
     EXPECT_EQ(pane->FilterStrip()->Title(), QStringLiteral("Hakuehdot käytössä"));
     frame.OnCommand(cmd::kClearFilters);
@@ -188,8 +187,8 @@ TEST_F(MainWindowTest, FiltersNarrowTheTreeAndShowTheStrip) {
     players->setEditText(QStringLiteral("matt"));
     EXPECT_EQ(Model()->rowCount(Model()->index(0, 0)), 2);
     frame.OnCommand(cmd::kApplyFilters);
+    EXPECT_EQ(TopTexts().size(), 1);
     EXPECT_EQ(Model()->rowCount(Model()->index(0, 0)), 1);
-    EXPECT_EQ(Model()->rowCount(Model()->index(1, 0)), 0);
 }
 
 TEST_F(MainWindowTest, SelectingACompetitionShowsItsResultsSpeciesAndDetails) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -81,6 +83,31 @@ TEST_F(TeamPlayListsTest, ColumnsShareTheWidthLeftBesideTheScrollBar) {
     for (int column = 1; column < standings.columnCount(); ++column) EXPECT_EQ(standings.columnWidth(column), width);
     EXPECT_LE(width * standings.columnCount(), standings.viewport()->width());
     EXPECT_GE(width * standings.columnCount(), standings.viewport()->width() - standings.columnCount() - 2);
+}
+
+// The padded numbers of the rows ("%2d. ", "%3d") line up only in a fixed-pitch font: every row
+// of both lists, the italic sub-rows of an open team included, is drawn in one.
+TEST_F(TeamPlayListsTest, RowsAreDrawnInTheFixedPitchListFont) {
+    CTeamPlayListCtrl standings;
+    CScoreBoardListCtrl scoreboard;
+    standings.Refill(teamPlay_);
+    scoreboard.Refill(teamPlay_);
+    standings.ToggleRow(0);
+    for (CTeamPlayListBase* list :
+         {static_cast<CTeamPlayListBase*>(&standings), static_cast<CTeamPlayListBase*>(&scoreboard)}) {
+        ASSERT_GT(list->RowCount(), 0);
+        for (int row = 0; row < list->RowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            const QVariant own = index.data(Qt::FontRole);
+            const QFont drawn = own.isValid() ? own.value<QFont>() : list->font();
+            SCOPED_TRACE(list->RowTexts(row).join(QLatin1Char('|')).toStdString());
+            const QFontMetrics metrics(drawn);
+            const int width = metrics.horizontalAdvance(QStringLiteral("10. "));
+            for (const char* text : {" 1. ", "iiii", "MMMM", "  99"})
+                EXPECT_EQ(metrics.horizontalAdvance(QLatin1String(text)), width)
+                    << text << " in " << QFontInfo(drawn).family().toStdString();
+        }
+    }
 }
 
 TEST_F(TeamPlayListsTest, StandingsRowsNumberTeamsAndShowTheirPointsAndGap) {

@@ -7,12 +7,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -21,6 +23,7 @@
 #include <fstream>
 
 #include "log/parse/ParseThread.h"
+#include "log/view/LogTree.h"
 #include "platform/CodePage.h"
 #include "support/DesktopEvening.h"
 #include "support/FtpServer.h"
@@ -30,8 +33,10 @@
 #include "teamplay/StandingsJson.h"
 #include "teamplay/TeamPlay.h"
 #include "teamplay/TeamPlaySettings.h"
+#include "ui/log/CompetitionWnd.h"
 #include "ui/log/CountDialog.h"
 #include "ui/log/LogCtrl.h"
+#include "ui/log/LogSearchWnd.h"
 #include "ui/log/LogTreeModel.h"
 #include "ui/teamplay/TeamPlayDlg.h"
 #include "ui/teamplay/TeamPlayLists.h"
@@ -143,6 +148,112 @@ TEST_F(TeamPlayWindowTest, AStartFromTheLogCountsTheChosenGamesAndFollowsTheLog)
     EXPECT_FALSE(frame.IsCommandChecked(cmd::kTeamPlay));
     EXPECT_FALSE(Window()->SettingsSheet()->StartPage()->RecountButton()->isEnabled());
     EXPECT_EQ(Window()->Scoreboard()->RowCount(), 2);
+}
+
+// Before any game is counted both lists show their column headers, in the window's language; a game
+// that the games tree shows at its start with the unfinished picture is redrawn once it is counted.
+TEST_F(TeamPlayWindowTest, ListsShowTheirHeadersAtOnceAndACountedGameIsRedrawnFinished) {
+    CMainFrame& frame = Open(Evening());
+    auto headers = [](QTreeWidget* list) {
+        QStringList texts;
+        for (int column = 0; column < list->columnCount(); ++column) texts << list->headerItem()->text(column);
+        return texts;
+    };
+    const QStringList standings = {QStringLiteral("Joukkue"), QStringLiteral("Pisteet"),
+                                   QStringLiteral("Viimeisin tulos"), QStringLiteral("Ero kärkeen")};
+    EXPECT_EQ(headers(Window()->Standings()), standings);
+    EXPECT_EQ(headers(Window()->Scoreboard()).value(0), QStringLiteral("Pelaaja"));
+    EXPECT_EQ(Window()->Standings()->RowCount(), 0);
+    frame.OnCommand(cmd::kLanguageFirst);
+    EXPECT_EQ(headers(Window()->Standings()).value(0), QStringLiteral("Team"));
+    frame.OnCommand(cmd::kLanguageDefault);
+
+    SetRules();
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    ASSERT_EQ(Window()->GamesModel()->rowCount(), 2);
+    frame.StartTracking();
+
+    // The game's first line: it is shown, unfinished.
+    PlaylogBuilder start;
+    start.Network(30, "Uusi lampi", "01.03.2011 19:20");
+    std::ofstream(log_, std::ios::app) << start.Text();
+    QTRY_COMPARE_WITH_TIMEOUT(Window()->GamesModel()->rowCount(), 3, 5000);
+    CLogTreeModel* games = Window()->GamesModel();
+    const QModelIndex added = games->index(2, 0);
+    // The pictures of a network host's game: unfinished, then finished.
+    EXPECT_EQ(NodeIcon(games->Tree(), games->NodeOf(added)), kIconUnfinishedSingle + 3);
+    QSignalSpy redrawn(games, &QAbstractItemModel::dataChanged);
+
+    // The rest of it: counted, and its row is redrawn with the finished picture.
+    PlaylogBuilder rest;
+    rest.TwoPlayerResults();
+    std::ofstream(log_, std::ios::app) << rest.Text();
+    QTRY_COMPARE_WITH_TIMEOUT(frame.TeamPlay().Competitions().size(), size_t{3}, 5000);
+    EXPECT_EQ(NodeIcon(games->Tree(), games->NodeOf(added)), kIconPractice + 4);
+    bool rowRedrawn = false;
+    for (const QList<QVariant>& signal : redrawn) {
+        const auto first = signal.at(0).value<QModelIndex>();
+        const auto last = signal.at(1).value<QModelIndex>();
+        rowRedrawn = rowRedrawn || (first.row() <= added.row() && added.row() <= last.row());
+    }
+    EXPECT_TRUE(rowRedrawn);
+}
+
+// A game double-clicked in the games tree is looked at in the log browser: its item is selected
+// there, its results are shown and the log's tab comes to the front, even from the raw view's tab;
+// a game that the log's filters hide is still shown, with nothing selected in the log's tree.
+TEST_F(TeamPlayWindowTest, DoubleClickingAGameShowsItInTheLogBrowser) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    frame.resize(1200, 800);
+    frame.show();
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    ASSERT_EQ(Window()->GamesModel()->rowCount(), 2);
+    frame.LogPage()->Tabs()->setCurrentIndex(CLogDlg::kFileTab);
+    frame.ActivateChild(CMainFrame::kTeamPlayChild);
+    QTreeView* games = Window()->GamesTree()->Tree();
+    QTreeView* logTree = frame.LogPage()->TreePane()->Tree();
+    CLogTreeModel* logModel = frame.LogPage()->Model();
+
+    auto doubleClick = [&](int row) {
+        const QModelIndex index = Window()->GamesModel()->index(row, 0);
+        const QPoint at = games->visualRect(index).center();
+        QTest::mouseClick(games->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(games->viewport(), Qt::LeftButton, {}, at);
+        return index.data().toString();
+    };
+    for (int row : {1, 0}) {
+        SCOPED_TRACE(row);
+        frame.ActivateChild(CMainFrame::kTeamPlayChild);
+        const QString lake = doubleClick(row);
+        EXPECT_EQ(frame.Tabs()->currentIndex(), CMainFrame::kLogChild);
+        EXPECT_EQ(frame.LogPage()->Tabs()->currentIndex(), CLogDlg::kBrowserTab);
+        EXPECT_EQ(logTree->currentIndex().data().toString(), lake);
+        const int node = logModel->NodeOf(logTree->currentIndex());
+        ASSERT_GE(node, 0);
+        EXPECT_EQ(logModel->Tree().CompetitionAt(node),
+                  Window()->GamesModel()->Tree().CompetitionAt(
+                      Window()->GamesModel()->NodeOf(Window()->GamesModel()->index(row, 0))));
+        EXPECT_EQ(frame.LogPage()->CompetitionWindow()->Competition(), logModel->Tree().CompetitionAt(node));
+    }
+
+    // The log's player filter hides both games.
+    frame.LogPage()->Search()->List(0)->setEditText(QStringLiteral("nobody"));
+    frame.LogPage()->ApplyFilters();
+    ASSERT_EQ(logModel->rowCount(), 0);
+    frame.ActivateChild(CMainFrame::kTeamPlayChild);
+    doubleClick(1);
+    EXPECT_EQ(frame.Tabs()->currentIndex(), CMainFrame::kLogChild);
+    EXPECT_FALSE(logTree->currentIndex().isValid());
+    EXPECT_EQ(frame.LogPage()->CompetitionWindow()->Competition(),
+              Window()->GamesModel()->Tree().CompetitionAt(
+                  Window()->GamesModel()->NodeOf(Window()->GamesModel()->index(1, 0))));
 }
 
 // With the live page on in the settings, the window serves the standings while a team play runs,
