@@ -34,12 +34,12 @@ namespace norvalo::test {
 // queue leaves the window as after the run.
 inline void WaitForParseHandled(CMainFrame& frame) {
     auto finished = [&] { return !frame.Run().IsRunning() && !frame.LogPage()->IsCommandChecked(cmd::kParseLog); };
-    QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(finished, 10000)) << "the parse run did not end";
     for (int round = 0; round < 3; ++round) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(finished(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor(finished, 10000)) << "the parse run did not end";
 }
 
 class DesktopEvening : public ::testing::Test {

@@ -35,6 +35,10 @@ private:
     std::unique_ptr<QTemporaryDir> settingsFolder_;
 };
 
+// Waits in these programs are `ASSERT_TRUE(QTest::qWaitFor(...))`, never QTest's QTRY_ macros: those
+// report to QTest's own logger, which a gtest program never reads, and then return from the test,
+// so a wait that runs out would end the test as passed.
+
 // Registered once for the program, however many sources include this header.
 inline ::testing::Environment* const kQtTestApplication = ::testing::AddGlobalTestEnvironment(new QtTestApplication);
 

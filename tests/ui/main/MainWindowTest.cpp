@@ -272,13 +272,15 @@ TEST_F(MainWindowTest, AGameAppendedToTheLogReachesTheTree) {
     more.SessionEnd(20, 1, "03.03.2011 18:25");
     const int linesBefore = frame.LogPage()->FileView()->LineCount();
     std::ofstream(log_, std::ios::app) << more.Text();
-    QTRY_VERIFY_WITH_TIMEOUT(FindItem(QStringLiteral("Uusi lampi")).isValid(), 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(frame.PaneText(2), QStringLiteral("Pelejä: 4"), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FindItem(QStringLiteral("Uusi lampi")).isValid(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.PaneText(2) == QStringLiteral("Pelejä: 4"); }, 5000))
+        << frame.PaneText(2).toStdString();
     EXPECT_EQ(TopTexts().value(2), QStringLiteral("03.03.2011 - 20min"));
     // The new competition is selected and shown.
     EXPECT_EQ(Model()->NodeOf(Tree()->currentIndex()), Model()->NodeOf(FindItem(QStringLiteral("Uusi lampi"))));
     EXPECT_EQ(frame.LogPage()->CompetitionWindow()->Results()->topLevelItemCount(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(frame.LogPage()->FileView()->LineCount(), linesBefore + 9, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.LogPage()->FileView()->LineCount() == linesBefore + 9; }, 5000))
+        << frame.LogPage()->FileView()->LineCount();
     EXPECT_EQ(frame.Tracker()->FullRunsStarted(), 0u);
 }
 

@@ -136,7 +136,8 @@ TEST_F(TeamPlayWindowTest, AStartFromTheLogCountsTheChosenGamesAndFollowsTheLog)
     const int openRows = Window()->Standings()->RowCount();
     frame.StartTracking();
     std::ofstream(log_, std::ios::app) << AnotherGame();
-    QTRY_COMPARE_WITH_TIMEOUT(frame.TeamPlay().Competitions().size(), size_t{3}, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.TeamPlay().Competitions().size() == 3; }, 5000))
+        << frame.TeamPlay().Competitions().size();
     EXPECT_EQ(Window()->GamesModel()->rowCount(), 3);
     EXPECT_EQ(Window()->Standings()->RowCount(), openRows + 1);  // one more game under the open team
     EXPECT_TRUE(Window()->Standings()->IsExpanded(0));
@@ -180,7 +181,8 @@ TEST_F(TeamPlayWindowTest, ListsShowTheirHeadersAtOnceAndACountedGameIsRedrawnFi
     PlaylogBuilder start;
     start.Network(30, "Uusi lampi", "01.03.2011 19:20");
     std::ofstream(log_, std::ios::app) << start.Text();
-    QTRY_COMPARE_WITH_TIMEOUT(Window()->GamesModel()->rowCount(), 3, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Window()->GamesModel()->rowCount() == 3; }, 5000))
+        << Window()->GamesModel()->rowCount();
     CLogTreeModel* games = Window()->GamesModel();
     const QModelIndex added = games->index(2, 0);
     // The pictures of a network host's game: unfinished, then finished.
@@ -191,7 +193,8 @@ TEST_F(TeamPlayWindowTest, ListsShowTheirHeadersAtOnceAndACountedGameIsRedrawnFi
     PlaylogBuilder rest;
     rest.TwoPlayerResults();
     std::ofstream(log_, std::ios::app) << rest.Text();
-    QTRY_COMPARE_WITH_TIMEOUT(frame.TeamPlay().Competitions().size(), size_t{3}, 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame.TeamPlay().Competitions().size() == 3; }, 5000))
+        << frame.TeamPlay().Competitions().size();
     EXPECT_EQ(NodeIcon(games->Tree(), games->NodeOf(added)), kIconPractice + 4);
     bool rowRedrawn = false;
     for (const QList<QVariant>& signal : redrawn) {
@@ -279,8 +282,9 @@ TEST_F(TeamPlayWindowTest, TheLivePageIsServedWhileATeamPlayRunsWhenTheSettingsS
     EXPECT_NE(Window()->LiveAddressLine()->text().indexOf(QString::fromStdString(live->OverlayAddress())), -1);
     const unsigned port = live->Port();
     // The snapshot of the counted games follows once the window thread is back in its event loop.
-    QTRY_COMPARE_WITH_TIMEOUT(QString::fromStdString(test::HttpGet(port, "/standings.json").body),
-                              QString::fromStdString(StandingsJsonText(frame.TeamPlay())), 5000);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return test::HttpGet(port, "/standings.json").body == StandingsJsonText(frame.TeamPlay()); }, 5000))
+        << test::HttpGet(port, "/standings.json").body;
     EXPECT_NE(StandingsJsonText(frame.TeamPlay()).find("\"games\":2"), std::string::npos);
     test::EventStreamClient stream(port);
     ASSERT_TRUE(stream.NextEvent(std::chrono::seconds(2)));
