@@ -315,8 +315,8 @@ bool CFtpUpload::Hand(const std::filesystem::path& localPath, bool deleteAfterTr
     if (onlyWhenIdle && (running_ || !queue_.empty())) return false;
     Job job{localPath, deleteAfterTransfer, CServerSettings()};
     job.settings.CopyFrom(*serverSettings_);
-    CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText, PathToText(localPath),
-                                 LoggedAddress(job.settings));
+    CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText,
+                                 PathToText(localPath), LoggedAddress(job.settings));
     if (onlyWhenIdle) running_ = true;  // running from the hand-over, as the caller expects
     queue_.push_back(std::move(job));
     if (!worker_.joinable()) {

@@ -180,14 +180,14 @@ enum class Problem {
     Grammar,             // a line that does not fit where it stands
     ResultBeforeHeader,  // a result line before "Competition finished. Results:"
     ExitWithoutSession,
-    OutsideSession,      // a competition start outside a session
-    PracticeResults,     // results after "Practice ended"
-    UnknownPlayer,       // individual results of someone not in the results
+    OutsideSession,   // a competition start outside a session
+    PracticeResults,  // results after "Practice ended"
+    UnknownPlayer,    // individual results of someone not in the results
     DuplicateSpecies,
     BadTimestamp,
     UnknownToken,
-    Implausible,         // time running backwards, a catch that does not add up, ...
-    ResultValue,         // a results line that does not show what the competition type ranks by
+    Implausible,  // time running backwards, a catch that does not add up, ...
+    ResultValue,  // a results line that does not show what the competition type ranks by
 };
 
 const char* ProblemName(Problem p) {
@@ -266,7 +266,7 @@ private:
         bool local = false;
         bool listed = false;     // its individual results were written
         bool duplicate = false;  // a species twice: the catch is not known
-        long long value = 0;  // the number on the results line
+        long long value = 0;     // the number on the results line
         long long fish = 0, fishButRuffe = 0, grams = 0, biggest = 0;
         std::set<std::string> species;
     };
@@ -278,7 +278,7 @@ private:
     static std::optional<long long> ExpectedValue(const std::string& type, const Result& r) {
         static const std::set<std::string> kFishCounts = {
             "ALLSPECIESQUANTITY", "ONLYSILVERBREAMQUANTITY", "ONLYRUFFEQUANTITY", "ONLYPERCHQUANTITY",
-            "ONLYTROUTQUANTITY", "CARPFAMILYFISHQUANTITY", "ONLYBURBOTQUANTITY"};
+            "ONLYTROUTQUANTITY",  "CARPFAMILYFISHQUANTITY",  "ONLYBURBOTQUANTITY"};
         static const std::set<std::string> kBiggest = {"BIGGESTFISH", "BIGGESTPIKE", "BIGGESTZANDER",
                                                        "BIGGESTCARPFAMILYFISH"};
         if (type.empty() || type == "THREEBIGGESTFISH" || type == "FIVEBIGGESTFISH") return std::nullopt;
@@ -295,7 +295,8 @@ private:
             const auto expected = ExpectedValue(competitionType_, r);
             if (expected && *expected != r.value)
                 Report(line, Problem::ResultValue,
-                       competitionType_ + " " + key + ": " + std::to_string(r.value) + " for " + std::to_string(*expected));
+                       competitionType_ + " " + key + ": " + std::to_string(r.value) + " for " +
+                           std::to_string(*expected));
         }
     }
 
@@ -391,7 +392,8 @@ private:
                     competitionType != "PRACTICE";
         }
         if (!known) Report(line, Problem::UnknownToken, whole);
-        else if (type != "PRACTICE") competitionType_ = competitionType;
+        else if (type != "PRACTICE")
+            competitionType_ = competitionType;
     }
 
     void Line(int line, std::string_view text) {
@@ -604,7 +606,8 @@ private:
             current_ = Lower(group) == "isoin kala" ? nullptr : Find(group);
         }
         if (!current_) Report(line, Problem::UnknownPlayer, group);
-        else current_->listed = true;
+        else
+            current_->listed = true;
     }
 
     void SpeciesLine(int line, const std::cmatch& m) {
@@ -677,7 +680,8 @@ TEST(LogReaderTest, FindsEachKindOfMistakeInHandWrittenLogs) {
     };
     const std::vector<Case> cases = {
         {"well formed", session + start + results + own + biggest + exit, {}},
-        {"result before header", session + start + "1. Matti 10 g\n" + results + own + biggest + exit,
+        {"result before header",
+         session + start + "1. Matti 10 g\n" + results + own + biggest + exit,
          {Problem::ResultBeforeHeader}},
         {"exit without session", session + emptyExit + emptyExit, {Problem::ExitWithoutSession}},
         {"start outside session", session + emptyExit + start, {Problem::OutsideSession}},
@@ -686,33 +690,43 @@ TEST(LogReaderTest, FindsEachKindOfMistakeInHandWrittenLogs) {
              "Practice ended (20 min)\n" + results + own + biggest + exit,
          {Problem::PracticeResults}},
         {"unknown header", session + start + results + own + "Kalle:\n" + biggest + exit, {Problem::UnknownPlayer}},
-        {"duplicate species", session + start + results + own + "ahven Lukum\xE4\xE4r\xE4: 1 Yhteispaino: 5 (Suurin: 5 g)\n" +
-                                  biggest + exit,
+        {"duplicate species",
+         session + start + results + own + "ahven Lukum\xE4\xE4r\xE4: 1 Yhteispaino: 5 (Suurin: 5 g)\n" + biggest +
+             exit,
          {Problem::DuplicateSpecies}},
         {"timestamp with seconds",
-         "---------- NEW GAME STARTS (v1.2) [12.03.2011 20:14:05] ----------\n" + start + results + own + biggest + exit,
+         "---------- NEW GAME STARTS (v1.2) [12.03.2011 20:14:05] ----------\n" + start + results + own + biggest +
+             exit,
          {Problem::BadTimestamp}},
-        {"month 13", session + start + results + own + biggest +
-                         "GAME EXIT. Play time: 40 min. Total competitions: 1 [31.13.2011 20:54]\n",
+        {"month 13",
+         session + start + results + own + biggest +
+             "GAME EXIT. Play time: 40 min. Total competitions: 1 [31.13.2011 20:54]\n",
          {Problem::BadTimestamp}},
         {"unknown difficulty",
-         session + "New LAN SERVER competition started: Lammi (3.2. 20:15/60/EXTREME/NORMAL/NORMAL ICE) [12.03.2011 20:14]\n" +
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/EXTREME/NORMAL/NORMAL ICE) [12.03.2011 "
+             "20:14]\n" +
              results + own + biggest + exit,
          {Problem::UnknownToken}},
         // Count competitions show a number of fish or species, not grams.
         {"weight in a count competition",
-         session + "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/QUANTITY/NORMAL ICE) [12.03.2011 20:14]\n" +
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/QUANTITY/NORMAL ICE) [12.03.2011 20:14]\n" +
              results + own + biggest + exit,
          {Problem::ResultValue}},
         {"weight in a most species competition",
-         session + "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/MOSTSPECIES/NORMAL ICE) [12.03.2011 20:14]\n" +
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/MOSTSPECIES/NORMAL ICE) [12.03.2011 "
+             "20:14]\n" +
              results + own + biggest + exit,
          {Problem::ResultValue}},
         {"number of fish in a count competition",
-         session + "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/QUANTITY/NORMAL ICE) [12.03.2011 20:14]\n" +
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/QUANTITY/NORMAL ICE) [12.03.2011 20:14]\n" +
              "Competition finished. Results:\n*1. Pekka 3 g\n" + own + biggest + exit,
          {}},
-        {"species lines swallow the next start", session + start + results + own + start + results + own + biggest + exit,
+        {"species lines swallow the next start",
+         session + start + results + own + start + results + own + biggest + exit,
          {Problem::Grammar}},
     };
     for (const Case& c : cases) {

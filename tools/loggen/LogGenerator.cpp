@@ -170,7 +170,7 @@ struct CompetitionKind {
     int frequency;
     Ranking ranking;
     std::vector<std::string_view> species;  // the species that count; empty = all
-    bool ruffeCounted = true;  // a plain count competition leaves ruffe out of the number of fish
+    bool ruffeCounted = true;               // a plain count competition leaves ruffe out of the number of fish
 };
 
 struct Species {
@@ -941,10 +941,22 @@ void Generator::Results(GameKind kind, const CompetitionKind& type, std::vector<
         }
         const auto species = static_cast<std::int64_t>(e.catches.size());
         switch (type.ranking) {
-            case Ranking::Weight: e.value = total; e.rankKey = total; break;
-            case Ranking::Count: e.value = count; e.rankKey = count * 100000000 + total; break;
-            case Ranking::Biggest: e.value = biggest; e.rankKey = biggest; break;
-            case Ranking::SpeciesCount: e.value = species; e.rankKey = species * 100000000 + total; break;
+            case Ranking::Weight:
+                e.value = total;
+                e.rankKey = total;
+                break;
+            case Ranking::Count:
+                e.value = count;
+                e.rankKey = count * 100000000 + total;
+                break;
+            case Ranking::Biggest:
+                e.value = biggest;
+                e.rankKey = biggest;
+                break;
+            case Ranking::SpeciesCount:
+                e.value = species;
+                e.rankKey = species * 100000000 + total;
+                break;
         }
     }
     std::stable_sort(entrants.begin(), entrants.end(), [](const Entrant& a, const Entrant& b) {
