@@ -236,6 +236,21 @@ std::wstring LoggedUrl(const std::wstring& url) {
     return url.substr(0, colon + 1) + L"****" + url.substr(at);
 }
 
+std::wstring LoggedAddress(const CServerSettings& settings) {
+    const std::wstring url = LoggedUrl(settings.GetURL());
+    const size_t scheme = url.find(L"://");
+    const size_t authorityStart = scheme == std::wstring::npos ? 0 : scheme + 3;
+    const size_t authorityEnd = std::min(url.find(L'/', authorityStart), url.size());
+    const size_t at = url.rfind(L'@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+    const size_t hostStart = at == std::wstring::npos || at < authorityStart ? authorityStart : at + 1;
+    // A bracketed IPv6 address holds colons of its own; the port's colon comes after the bracket.
+    const size_t bracket = url[hostStart] == L'[' ? url.find(L']', hostStart) : std::wstring::npos;
+    const size_t portSearch = bracket == std::wstring::npos || bracket > authorityEnd ? hostStart : bracket;
+    const size_t colon = url.find(L':', portSearch);
+    const size_t hostEnd = colon < authorityEnd ? colon : authorityEnd;
+    return url.substr(0, hostEnd) + L":" + std::to_wstring(settings.GetTransferPort()) + url.substr(authorityEnd);
+}
+
 std::string MaskPassword(std::string_view message, std::string_view password) {
     std::string out;
     size_t start = 0;
@@ -302,8 +317,8 @@ bool CFtpUpload::Hand(const std::filesystem::path& localPath, bool deleteAfterTr
     if (onlyWhenIdle && (running_ || !queue_.empty())) return false;
     Job job{localPath, deleteAfterTransfer, CServerSettings(), std::move(check)};
     job.settings.CopyFrom(*serverSettings_);
-    CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText, PathToText(localPath),
-                                 LoggedUrl(job.settings.GetURL()));
+    CAppLog::GetInstance().Print(L"%s Uploading local file %s to remote server %s.\r\n", kTagText,
+                                 PathToText(localPath), LoggedAddress(job.settings));
     if (onlyWhenIdle) running_ = true;  // running from the hand-over, as the caller expects
     queue_.push_back(std::move(job));
     if (!worker_.joinable()) {

@@ -189,6 +189,10 @@ std::string TransferUrl(const CServerSettings& settings);
 // The URL as the application log shows it: a password written into the host ("user:secret@")
 // is replaced by "****".
 std::wstring LoggedUrl(const std::wstring& url);
+// Where a transfer goes, as the application log shows it: the logged URL with the port the transfer
+// uses written after the host (a port written into the host gives way to it, as it does in the
+// transfer).
+std::wstring LoggedAddress(const CServerSettings& settings);
 // A libcurl debug message as the application log may show it: the argument of a "PASS" command
 // (any letter case, either direction) and every occurrence of the password are replaced by "****".
 std::string MaskPassword(std::string_view message, std::string_view password);

@@ -30,15 +30,8 @@ std::vector<std::wstring> CleanTeamNames(const std::vector<std::wstring>& names)
     return clean;
 }
 
-std::vector<unsigned> WithoutRepeats(const std::vector<unsigned>& values) {
-    std::vector<unsigned> unique;
-    for (unsigned value : values)
-        if (std::find(unique.begin(), unique.end(), value) == unique.end()) unique.push_back(value);
-    return unique;
-}
-
 // Children are numbered from 1; one that does not read as a number stands for its own number, the
-// largest number stands for none.
+// largest number stands for none. Values may repeat: two places can be worth the same points.
 std::optional<std::vector<unsigned>> ReadPointList(const tinyxml2::XMLElement* parent, const char* list,
                                                    const char* item) {
     const auto* element = xml::Child(parent, list);
@@ -50,7 +43,7 @@ std::optional<std::vector<unsigned>> ReadPointList(const tinyxml2::XMLElement* p
         const unsigned value = xml::ScanUnsigned(xml::ElementText(child)).value_or(number);
         if (value != kSkippedPoint) values.push_back(value);
     }
-    return WithoutRepeats(values);
+    return values;
 }
 
 void AddPointList(tinyxml2::XMLElement* parent, const char* list, const char* item, const std::vector<unsigned>& values) {
@@ -309,11 +302,11 @@ void CTeamPlaySettings::SetTeamNames(const std::vector<std::wstring>& names) {
 }
 
 void CTeamPlaySettings::SetPlacingPoints(const std::vector<unsigned>& points) {
-    AssignNumbers(placingPoints_, WithoutRepeats(points));
+    AssignNumbers(placingPoints_, points);
 }
 
 void CTeamPlaySettings::SetFishPoints(const std::vector<unsigned>& points) {
-    AssignNumbers(fishPoints_, WithoutRepeats(points));
+    AssignNumbers(fishPoints_, points);
 }
 
 void CTeamPlaySettings::SetUploadFileType(unsigned type) {

@@ -80,7 +80,8 @@ public:
     void SetTeamNames(const std::vector<std::wstring>& names);
     void SetCountByPosition(bool value) { SetBool(countByPosition_, value); }
     void SetDeuceLargestFish(bool value) { SetBool(deuceLargestFish_, value); }
-    // Repeated values are left out: a place or a fish rank has one value.
+    // Kept as given, repeats too: the n-th value is what the n-th place (or fish) earns, and two
+    // places may earn the same points.
     void SetPlacingPoints(const std::vector<unsigned>& points);
     void SetFishPoints(const std::vector<unsigned>& points);
     void SetSaveAdditionalInfo(bool value) { SetBool(saveAdditionalInfo_, value); }

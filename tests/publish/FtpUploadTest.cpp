@@ -145,7 +145,8 @@ TEST_F(FtpUploadTest, UploadsIntoAFolderThatDoesNotExistYetAndDeletesTheCopy) {
     const auto entries = log_.Entries();
     ASSERT_EQ(entries.size(), 4u) << Entries(log_);
     EXPECT_EQ(entries[0], L" [FTP]  Uploading local file " + FromUtf8(copy.string()) +
-                              L" to remote server ftp://127.0.0.1/tulokset/kevät 2011/tiimipeli.html.");
+                              L" to remote server ftp://127.0.0.1:" + std::to_wstring(settings.GetPort()) +
+                              L"/tulokset/kevät 2011/tiimipeli.html.");
     EXPECT_EQ(entries[1], L" [FTP]  Performing upload");
     EXPECT_EQ(entries[2], L" [FTP]  File successfully uploaded");
     // The test server has no TLS: by default the upload goes on in plain FTP and says so.
@@ -467,6 +468,32 @@ TEST(FtpUrlTest, TheLoggedUrlHidesAPasswordWrittenIntoTheHost) {
     EXPECT_EQ(LoggedUrl(L"ftp://pekka:salainen@palvelin.fi/a/b.html"), L"ftp://pekka:****@palvelin.fi/a/b.html");
     EXPECT_EQ(LoggedUrl(L"ftp://pekka@palvelin.fi/a/b.html"), L"ftp://pekka@palvelin.fi/a/b.html");
     EXPECT_EQ(LoggedUrl(L"ftp://palvelin.fi/a@b:c.html"), L"ftp://palvelin.fi/a@b:c.html");
+}
+
+// The log names the port the transfer goes to: a server on another port than 21 is told apart.
+TEST(FtpUrlTest, TheLoggedAddressNamesThePortOfTheTransfer) {
+    struct Case {
+        const wchar_t* host;
+        unsigned port;
+        const wchar_t* logged;
+    };
+    const Case cases[] = {
+        {L"palvelin.fi", 21, L"ftp://palvelin.fi:21/tulokset/tp.html"},
+        {L"ftp://palvelin.fi", 2121, L"ftp://palvelin.fi:2121/tulokset/tp.html"},
+        // A port written into the host gives way to the setting, as in the transfer.
+        {L"palvelin.fi:990", 2121, L"ftp://palvelin.fi:2121/tulokset/tp.html"},
+        {L"pekka:salainen@palvelin.fi", 21, L"ftp://pekka:****@palvelin.fi:21/tulokset/tp.html"},
+        {L"[::1]", 2121, L"ftp://[::1]:2121/tulokset/tp.html"},
+        {L"sftp://palvelin.fi", 21, L"sftp://palvelin.fi:22/tulokset/tp.html"},
+    };
+    for (const auto& c : cases) {
+        CServerSettings settings;
+        settings.SetHost(c.host);
+        settings.SetPort(c.port);
+        settings.SetServerFolder(L"/tulokset");
+        settings.SetFileName(L"tp.html");
+        EXPECT_EQ(LoggedAddress(settings), c.logged) << c.host;
+    }
 }
 
 // --- the connection test -----------------------------------------------------------------------

@@ -128,7 +128,7 @@ POINT_TABLES = [
     [],
     None,  # no element: no placing points
     [str(v) for v in range(40, 0, -2)],
-    ["10", "8", "8", "x", "5"],  # a repeated value dropped, an unreadable one takes its number
+    ["10", "8", "8", "x", "5"],  # a repeated value kept, an unreadable one takes its number
     ["3", "-1", "2", "0"],       # -1 reads as the largest unsigned value, which is skipped
     ["1", "2", "3", "4"],
     ["25", "18", "15", "12", "10", "8", "6", "4", "2", "1"],

@@ -94,7 +94,7 @@ def read_table(element, name, child_name):
         value = scan_unsigned(child.text)
         if value is None:
             value = number
-        if value == UINT_MAX or value in table:
+        if value == UINT_MAX:
             continue
         table.append(value)
     return table

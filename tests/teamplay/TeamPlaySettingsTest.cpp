@@ -179,9 +179,12 @@ TEST_F(TeamPlaySettingsTest, PointListsReadingRules) {
         std::vector<unsigned> points;
     };
     const Case cases[] = {
-        {"<point>10</point><point>8</point><point>8</point><point>x</point><point>5</point>", {10, 8, 4, 5}},
+        // Two places may earn the same points: a repeated value stays in its place.
+        {"<point>10</point><point>8</point><point>8</point><point>x</point><point>5</point>", {10, 8, 8, 4, 5}},
+        {"<point>5</point><point>5</point><point>5</point>", {5, 5, 5}},
         {"<point>4294967295</point><point>-1</point><point>3</point>", {3}},
-        {"<point></point><point>1</point><point>0</point>", {1, 0}},
+        // The empty first child stands for its number, 1, the same as the second's value.
+        {"<point></point><point>1</point><point>0</point>", {1, 1, 0}},
         {"", {}},
     };
     for (const auto& c : cases) {
@@ -200,6 +203,27 @@ TEST_F(TeamPlaySettingsTest, PointListsReadingRules) {
     kept.Load(Parse(""));
     EXPECT_EQ(kept.GetPlacingPoints(), (std::vector<unsigned>{5, 3}));
     EXPECT_EQ(kept.GetFishPoints(), std::vector<unsigned>{2});
+}
+
+TEST_F(TeamPlaySettingsTest, RepeatedPointsAreKeptWhenSetAndThroughTheFile) {
+    const std::vector<std::vector<unsigned>> tables = {{10, 8, 8, 6}, {5, 5}, {3, 1, 3}, {0, 0, 7}};
+    for (const auto& table : tables) {
+        SCOPED_TRACE(testing::PrintToString(table));
+        CTeamPlaySettings original;
+        original.SetPlacingPoints(table);
+        original.SetFishPoints(table);
+        EXPECT_EQ(original.GetPlacingPoints(), table);
+        EXPECT_EQ(original.GetFishPoints(), table);
+
+        XMLDocument document;
+        auto* element = settingsxml::AddElement(&document, "teamplay");
+        original.Save(element);
+        CTeamPlaySettings loaded;
+        loaded.Load(element);
+        EXPECT_EQ(loaded.GetPlacingPoints(), table);
+        EXPECT_EQ(loaded.GetFishPoints(), table);
+        EXPECT_TRUE(loaded.IsEqual(original));
+    }
 }
 
 TEST_F(TeamPlaySettingsTest, StyleSheetPathIsKeptRelativeToTheProgram) {

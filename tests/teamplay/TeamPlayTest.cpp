@@ -67,6 +67,37 @@ TEST_F(TeamPlayTest, EqualResultsShareAPlaceAndTheNextGroupStartsAfterThem) {
     EXPECT_EQ(Player(L"d")->results.TotalWeight(), 300);
 }
 
+// A table with repeated values pays each place what the table lists at that place.
+TEST_F(TeamPlayTest, RepeatedTableValuesAreAwardedAtTheirPlaces) {
+    struct Case {
+        std::vector<unsigned> placing;
+        std::vector<unsigned> fish;
+        int a, b, c, d;  // total points of the four players
+    };
+    // Weights 500, 450, 400, 300 with biggest fish 100, 200, 300, 400.
+    const Case cases[] = {
+        {{10, 8, 8, 6}, {}, 10, 8, 8, 6},
+        {{5, 5, 5, 5}, {}, 5, 5, 5, 5},
+        {{10, 8, 8, 6}, {2, 2, 1}, 10, 8 + 1, 8 + 2, 6 + 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.placing) + " / " + testing::PrintToString(c.fish));
+        settings.SetPlacingPoints(c.placing);
+        settings.SetFishPoints(c.fish);
+        teamPlay.Clear();
+        auto& game = games.Game();
+        games.Result(game, L"[A]a", 500, 100);
+        games.Result(game, L"[B]b", 450, 200);
+        games.Result(game, L"[C]c", 400, 300);
+        games.Result(game, L"[D]d", 300, 400);
+        teamPlay.AddCompetition(&game);
+        EXPECT_EQ(Points(L"a"), c.a);
+        EXPECT_EQ(Points(L"b"), c.b);
+        EXPECT_EQ(Points(L"c"), c.c);
+        EXPECT_EQ(Points(L"d"), c.d);
+    }
+}
+
 TEST_F(TeamPlayTest, TieBreakGivesTheLargerFishTheBetterPlace) {
     settings.SetDeuceLargestFish(true);
     PlayFourClans();

@@ -180,13 +180,14 @@ enum class Problem {
     Grammar,             // a line that does not fit where it stands
     ResultBeforeHeader,  // a result line before "Competition finished. Results:"
     ExitWithoutSession,
-    OutsideSession,      // a competition start outside a session
-    PracticeResults,     // results after "Practice ended"
-    UnknownPlayer,       // individual results of someone not in the results
+    OutsideSession,   // a competition start outside a session
+    PracticeResults,  // results after "Practice ended"
+    UnknownPlayer,    // individual results of someone not in the results
     DuplicateSpecies,
     BadTimestamp,
     UnknownToken,
-    Implausible,         // time running backwards, a catch that does not add up, ...
+    Implausible,  // time running backwards, a catch that does not add up, ...
+    ResultValue,  // a results line that does not show what the competition type ranks by
 };
 
 const char* ProblemName(Problem p) {
@@ -201,6 +202,7 @@ const char* ProblemName(Problem p) {
         case Problem::BadTimestamp: return "bad timestamp";
         case Problem::UnknownToken: return "unknown token";
         case Problem::Implausible: return "implausible";
+        case Problem::ResultValue: return "result value not what the type ranks by";
     }
     return "";
 }
@@ -262,8 +264,41 @@ private:
 
     struct Result {
         bool local = false;
+        bool listed = false;     // its individual results were written
+        bool duplicate = false;  // a species twice: the catch is not known
+        long long value = 0;     // the number on the results line
+        long long fish = 0, fishButRuffe = 0, grams = 0, biggest = 0;
         std::set<std::string> species;
     };
+
+    // What the results line of a competition type shows, from the player's species lines: the
+    // number of fish in the count competitions (ruffe left out of the plain one), the number of
+    // species, the biggest fish, or the grams of the catch. None when the lines cannot tell (the
+    // three or five biggest fish are not in the log one by one).
+    static std::optional<long long> ExpectedValue(const std::string& type, const Result& r) {
+        static const std::set<std::string> kFishCounts = {
+            "ALLSPECIESQUANTITY", "ONLYSILVERBREAMQUANTITY", "ONLYRUFFEQUANTITY", "ONLYPERCHQUANTITY",
+            "ONLYTROUTQUANTITY",  "CARPFAMILYFISHQUANTITY",  "ONLYBURBOTQUANTITY"};
+        static const std::set<std::string> kBiggest = {"BIGGESTFISH", "BIGGESTPIKE", "BIGGESTZANDER",
+                                                       "BIGGESTCARPFAMILYFISH"};
+        if (type.empty() || type == "THREEBIGGESTFISH" || type == "FIVEBIGGESTFISH") return std::nullopt;
+        if (type == "QUANTITY") return r.fishButRuffe;
+        if (kFishCounts.count(type)) return r.fish;
+        if (type == "MOSTSPECIES") return static_cast<long long>(r.species.size());
+        if (kBiggest.count(type)) return r.biggest;
+        return r.grams;
+    }
+
+    void CheckResultValues(int line) {
+        for (const auto& [key, r] : results_) {
+            if (!r.listed || r.duplicate) continue;
+            const auto expected = ExpectedValue(competitionType_, r);
+            if (expected && *expected != r.value)
+                Report(line, Problem::ResultValue,
+                       competitionType_ + " " + key + ": " + std::to_string(r.value) + " for " +
+                           std::to_string(*expected));
+        }
+    }
 
     void Report(int line, Problem p, std::string_view text) {
         scan_.problems.push_back({line, scan_.sessions, p, std::string(text)});
@@ -320,6 +355,7 @@ private:
             at = slash + 1;
         }
         gameType_ = type;
+        competitionType_.clear();
         if (!Known(type, {"PRACTICE", "SINGLE PLAYER", "CUP", "LAN CLIENT", "LAN SERVER"}, scan_.gameTypes) ||
             fields.size() != 5) {
             Report(line, Problem::UnknownToken, whole);
@@ -356,6 +392,8 @@ private:
                     competitionType != "PRACTICE";
         }
         if (!known) Report(line, Problem::UnknownToken, whole);
+        else if (type != "PRACTICE")
+            competitionType_ = competitionType;
     }
 
     void Line(int line, std::string_view text) {
@@ -519,6 +557,7 @@ private:
                 return;
             case State::Biggest:
                 ++scan_.finished;
+                CheckResultValues(line);
                 state_ = State::Competition;
                 if (Match(text, g.biggestFish, m)) {
                     ++scan_.biggestFish;
@@ -537,6 +576,7 @@ private:
         const std::string key = Lower(name.name);
         if (name.name.empty() || results_.count(key)) Report(line, Problem::Implausible, "player twice in results");
         Result& r = results_[key];
+        r.value = std::stoll(m[4]);
         if (m[1].length() > 0) {
             ++scan_.localResults;
             if (hasLocal_) Report(line, Problem::Implausible, "two local players");
@@ -566,6 +606,8 @@ private:
             current_ = Lower(group) == "isoin kala" ? nullptr : Find(group);
         }
         if (!current_) Report(line, Problem::UnknownPlayer, group);
+        else
+            current_->listed = true;
     }
 
     void SpeciesLine(int line, const std::cmatch& m) {
@@ -573,13 +615,22 @@ private:
         const long long count = std::stoll(m[2]), total = std::stoll(m[3]), biggest = std::stoll(m[4]);
         if (count < 1 || biggest < 1 || biggest > total || (count == 1 && biggest != total))
             Report(line, Problem::Implausible, "catch does not add up");
-        if (current_ && !current_->species.insert(Lower(Group(m, 1))).second)
+        if (!current_) return;
+        const std::string species = Lower(Group(m, 1));
+        if (!current_->species.insert(species).second) {
             Report(line, Problem::DuplicateSpecies, Group(m, 1));
+            current_->duplicate = true;
+        }
+        current_->fish += count;
+        if (species != "kiiski") current_->fishButRuffe += count;
+        current_->grams += total;
+        current_->biggest = std::max(current_->biggest, biggest);
     }
 
     Scan scan_;
     State state_ = State::Outside;
     std::string gameType_;
+    std::string competitionType_;  // empty when unknown or practice
     std::map<std::string, Result> results_;
     Result* current_ = nullptr;
     bool hasLocal_ = false;
@@ -617,7 +668,7 @@ TEST(LogReaderTest, FindsEachKindOfMistakeInHandWrittenLogs) {
     const std::string session = "---------- NEW GAME STARTS (v1.2) [12.03.2011 20:14] ----------\n";
     const std::string start =
         "New LAN SERVER competition started: Iso j\xE4rvi. (3.2. 20:15/60/HARD/NORMAL/NORMAL ICE) [12.03.2011 20:14]\n";
-    const std::string results = "Competition finished. Results:\n*1. [ABC]Pekka [FI] 1234 g\n2. Matti 10 g (disq)\n";
+    const std::string results = "Competition finished. Results:\n*1. [ABC]Pekka [FI] 512 g\n2. Matti 10 g (disq)\n";
     const std::string own = "Omat kalat:\nahven Lukum\xE4\xE4r\xE4: 3 Yhteispaino: 512 (Suurin: 230 g)\n";
     const std::string biggest = "Isoin kala:\nPekka ahven 230 g\n";
     const std::string exit = "GAME EXIT. Play time: 40 min. Total competitions: 1 [12.03.2011 20:54]\n";
@@ -629,7 +680,8 @@ TEST(LogReaderTest, FindsEachKindOfMistakeInHandWrittenLogs) {
     };
     const std::vector<Case> cases = {
         {"well formed", session + start + results + own + biggest + exit, {}},
-        {"result before header", session + start + "1. Matti 10 g\n" + results + own + biggest + exit,
+        {"result before header",
+         session + start + "1. Matti 10 g\n" + results + own + biggest + exit,
          {Problem::ResultBeforeHeader}},
         {"exit without session", session + emptyExit + emptyExit, {Problem::ExitWithoutSession}},
         {"start outside session", session + emptyExit + start, {Problem::OutsideSession}},
@@ -638,20 +690,43 @@ TEST(LogReaderTest, FindsEachKindOfMistakeInHandWrittenLogs) {
              "Practice ended (20 min)\n" + results + own + biggest + exit,
          {Problem::PracticeResults}},
         {"unknown header", session + start + results + own + "Kalle:\n" + biggest + exit, {Problem::UnknownPlayer}},
-        {"duplicate species", session + start + results + own + "ahven Lukum\xE4\xE4r\xE4: 1 Yhteispaino: 5 (Suurin: 5 g)\n" +
-                                  biggest + exit,
+        {"duplicate species",
+         session + start + results + own + "ahven Lukum\xE4\xE4r\xE4: 1 Yhteispaino: 5 (Suurin: 5 g)\n" + biggest +
+             exit,
          {Problem::DuplicateSpecies}},
         {"timestamp with seconds",
-         "---------- NEW GAME STARTS (v1.2) [12.03.2011 20:14:05] ----------\n" + start + results + own + biggest + exit,
+         "---------- NEW GAME STARTS (v1.2) [12.03.2011 20:14:05] ----------\n" + start + results + own + biggest +
+             exit,
          {Problem::BadTimestamp}},
-        {"month 13", session + start + results + own + biggest +
-                         "GAME EXIT. Play time: 40 min. Total competitions: 1 [31.13.2011 20:54]\n",
+        {"month 13",
+         session + start + results + own + biggest +
+             "GAME EXIT. Play time: 40 min. Total competitions: 1 [31.13.2011 20:54]\n",
          {Problem::BadTimestamp}},
         {"unknown difficulty",
-         session + "New LAN SERVER competition started: Lammi (3.2. 20:15/60/EXTREME/NORMAL/NORMAL ICE) [12.03.2011 20:14]\n" +
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/EXTREME/NORMAL/NORMAL ICE) [12.03.2011 "
+             "20:14]\n" +
              results + own + biggest + exit,
          {Problem::UnknownToken}},
-        {"species lines swallow the next start", session + start + results + own + start + results + own + biggest + exit,
+        // Count competitions show a number of fish or species, not grams.
+        {"weight in a count competition",
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/QUANTITY/NORMAL ICE) [12.03.2011 20:14]\n" +
+             results + own + biggest + exit,
+         {Problem::ResultValue}},
+        {"weight in a most species competition",
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/MOSTSPECIES/NORMAL ICE) [12.03.2011 "
+             "20:14]\n" +
+             results + own + biggest + exit,
+         {Problem::ResultValue}},
+        {"number of fish in a count competition",
+         session +
+             "New LAN SERVER competition started: Lammi (3.2. 20:15/60/HARD/QUANTITY/NORMAL ICE) [12.03.2011 20:14]\n" +
+             "Competition finished. Results:\n*1. Pekka 3 g\n" + own + biggest + exit,
+         {}},
+        {"species lines swallow the next start",
+         session + start + results + own + start + results + own + biggest + exit,
          {Problem::Grammar}},
     };
     for (const Case& c : cases) {

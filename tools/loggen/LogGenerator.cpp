@@ -160,7 +160,9 @@ const char* GameToken(GameKind kind) {
 
 bool IsNetwork(GameKind kind) { return kind == GameKind::LanClient || kind == GameKind::LanServer; }
 
-// How the places of a competition type are decided.
+// How the places of a competition type are decided, and so what the game writes on a player's
+// results line: grams of the catch, the number of fish, grams of the biggest fish, or the number
+// of species.
 enum class Ranking { Weight, Count, Biggest, SpeciesCount };
 
 struct CompetitionKind {
@@ -168,6 +170,7 @@ struct CompetitionKind {
     int frequency;
     Ranking ranking;
     std::vector<std::string_view> species;  // the species that count; empty = all
+    bool ruffeCounted = true;               // a plain count competition leaves ruffe out of the number of fish
 };
 
 struct Species {
@@ -225,7 +228,7 @@ const Vocabulary& Words() {
         const std::vector<std::string_view> carp = {"särki", "lahna", "pasuri", "salakka", "säyne"};
         v.competitions = {
             {"NORMAL", 30, Ranking::Weight, {}},
-            {"QUANTITY", 4, Ranking::Count, {}},
+            {"QUANTITY", 4, Ranking::Count, {}, false},
             {"ALLSPECIES", 3, Ranking::Weight, {}},
             {"ALLSPECIESQUANTITY", 2, Ranking::Count, {}},
             {"BIGGESTFISH", 4, Ranking::Biggest, {}},
@@ -419,7 +422,7 @@ struct Entrant {
     bool local = false;
     bool disqualified = false;
     std::vector<Catch> catches;
-    std::int64_t weight = 0;  // grams on the results line
+    std::int64_t value = 0;  // what the results line shows: grams, or a number of fish or species
     std::int64_t rankKey = 0;
 };
 
@@ -927,20 +930,32 @@ void Generator::Results(GameKind kind, const CompetitionKind& type, std::vector<
         entrants.front().catches.push_back({s, 1, grams, grams});
     }
 
+    // The results line carries what the places go by: grams, or a number of fish or species in
+    // the count competitions (equal numbers are told apart by the weight, which the line does not show).
     for (Entrant& e : entrants) {
         std::int64_t total = 0, count = 0, biggest = 0;
         for (const Catch& c : e.catches) {
             total += c.total;
-            count += c.count;
+            if (type.ruffeCounted || words.species[c.species].name != "kiiski") count += c.count;
             biggest = std::max<std::int64_t>(biggest, c.biggest);
         }
+        const auto species = static_cast<std::int64_t>(e.catches.size());
         switch (type.ranking) {
-            case Ranking::Weight: e.weight = total; e.rankKey = total; break;
-            case Ranking::Count: e.weight = total; e.rankKey = count * 100000000 + total; break;
-            case Ranking::Biggest: e.weight = biggest; e.rankKey = biggest; break;
+            case Ranking::Weight:
+                e.value = total;
+                e.rankKey = total;
+                break;
+            case Ranking::Count:
+                e.value = count;
+                e.rankKey = count * 100000000 + total;
+                break;
+            case Ranking::Biggest:
+                e.value = biggest;
+                e.rankKey = biggest;
+                break;
             case Ranking::SpeciesCount:
-                e.weight = total;
-                e.rankKey = static_cast<std::int64_t>(e.catches.size()) * 100000000 + total;
+                e.value = species;
+                e.rankKey = species * 100000000 + total;
                 break;
         }
     }
@@ -952,7 +967,7 @@ void Generator::Results(GameKind kind, const CompetitionKind& type, std::vector<
     auto resultLine = [&](std::size_t i) {
         const Entrant& e = entrants[i];
         if (e.local) out_ << '*';
-        out_ << static_cast<int>(i + 1) << ". " << e.shown << ' ' << e.weight << " g";
+        out_ << static_cast<int>(i + 1) << ". " << e.shown << ' ' << e.value << " g";
         if (e.disqualified) out_ << " (disq)";
         out_.End();
     };

@@ -56,10 +56,12 @@ bool CParseThread::Start(const std::filesystem::path& path, bool safeParsing) {
     errorText_.clear();
     errorLine_.clear();
     errorLineNumber_ = -1;
+    unopenedPath_.clear();
     file_.SetHoldUnterminatedLine(false);
     file_.SetLineNumberBase(0);
     resumeAt_.reset();
     if (!file_.Open(path)) {
+        unopenedPath_ = path;
         errorText_ = file_.ErrorText();
         errorLine_.clear();
         errorLineNumber_ = file_.LineNumber();
@@ -95,7 +97,9 @@ bool CParseThread::Continue() {
     file_.SetHoldUnterminatedLine(true);
     file_.SetLineNumberBase(savedLineNumber_);
     resumeAt_.reset();
+    unopenedPath_.clear();
     if (!file_.Open(logPath_)) {
+        unopenedPath_ = logPath_;
         errorText_ = file_.ErrorText();
         errorLine_.clear();
         errorLineNumber_ = file_.LineNumber();

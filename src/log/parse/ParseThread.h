@@ -81,6 +81,9 @@ public:
     std::int32_t GameCount() const { return gameCount_; }
     std::int32_t TotalMinutes() const { return totalMinutes_; }
     const std::wstring& ErrorText() const { return errorText_; }
+    // The log the last run could not open (ErrorText is then the system's reason); empty when the
+    // run opened its file.
+    const std::filesystem::path& UnopenedPath() const { return unopenedPath_; }
     const std::wstring& ErrorLine() const { return errorLine_; }
     std::int32_t ErrorLineNumber() const { return errorLineNumber_; }
     bool IsRunning() const { return running_; }
@@ -126,6 +129,7 @@ private:
     CGameList games_;
     std::atomic<bool> running_{false};
     std::filesystem::path logPath_;
+    std::filesystem::path unopenedPath_;
     std::wstring errorText_;
     std::wstring errorLine_;
     std::int32_t errorLineNumber_ = -1;

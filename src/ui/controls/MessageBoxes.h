@@ -14,8 +14,17 @@ enum class MessageKind { Information, Warning, Error, Question };
 // Shows the box; for a question true means Yes.
 bool ShowMessage(QWidget* parent, MessageKind kind, const QString& text);
 
+// A question that can also be called off: Yes, No or Cancel (Esc and closing the box cancel).
+enum class Choice { Yes, No, Cancel };
+Choice AskYesNoCancel(QWidget* parent, const QString& text);
+
 // Replaces the boxes (none restores them); the handler's result answers questions.
 using MessageHandler = std::function<bool(MessageKind kind, const QString& text)>;
 void SetMessageHandler(MessageHandler handler);
+
+// Answers the questions that can be called off. Without one, a message handler answers them
+// (true Yes, false No), as it answers the plain questions.
+using ChoiceHandler = std::function<Choice(const QString& text)>;
+void SetChoiceHandler(ChoiceHandler handler);
 
 }  // namespace norvalo

@@ -19,14 +19,15 @@
 #include <QHBoxLayout>
 #include <QSettings>
 
+#include "app/GameFiles.h"
 #include "base/AppLog.h"
 #include "base/AppSettingsException.h"
-#include "app/GameFiles.h"
 #include "base/Translator.h"
 #include "log/model/LogRecords.h"
 #include "log/model/Units.h"
 #include "log/parse/LogMessageSync.h"
 #include "platform/PathText.h"
+#include "platform/SystemError.h"
 #include "platform/TextCase.h"
 #include "ui/controls/MessageBoxes.h"
 #include "ui/controls/WindowTexts.h"
@@ -82,7 +83,8 @@ CMainFrame::~CMainFrame() {
     // The workers stop before the windows that hear of them go.
     parser_.Cancel();
     watcher_.Stop();
-    if (created_) OfferUnsavedSettings();
+    // A window closed by the user was asked in closeEvent; one destroyed without closing is asked here.
+    if (created_ && !settingsOffered_) OfferUnsavedSettings(false);
     if (tracker_) {
         sync_->RemoveListener(tracker_.get());
         fileSync_->RemoveListener(tracker_.get());
@@ -357,7 +359,7 @@ void CMainFrame::ApplyUiTexts() {
     if (parsing_)
         SetLogStatus(LogState::Parsing);
     else if (!parser_.Run().ErrorText().empty())
-        SetLogStatus(LogState::Error, TranslateText(parser_.Run().ErrorText()));
+        SetLogStatus(LogState::Error, ParseFailureText());
     else
         SetLogStatus(LogState::Parsed);
     SetTeamPlayStatus();
@@ -578,9 +580,19 @@ void CMainFrame::ApplyLookCommand(unsigned id) {
 }
 
 void CMainFrame::OpenWithDesktop(const std::filesystem::path& path) {
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string()))))
-        ShowMessage(this, MessageKind::Error,
-                    Tr(L"Tiedoston avaaminen epäonnistui") + QStringLiteral(": ") + QString::fromStdString(path.string()));
+    // The system's reason when the file is not there to open; the desktop itself gives none.
+    std::error_code missing;
+    if (std::filesystem::status(path, missing).type() == std::filesystem::file_type::not_found && !missing)
+        missing = std::make_error_code(std::errc::no_such_file_or_directory);
+    QString reason;
+    if (missing)
+        reason = Q(SystemErrorText(missing));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string()))))
+        reason = Tr(L"järjestelmässä ei ole ohjelmaa, joka avaa sen");
+    if (reason.isEmpty()) return;
+    ShowMessage(this, MessageKind::Error,
+                Tr(L"Tiedoston avaaminen epäonnistui") + QStringLiteral(": ") + QString::fromStdString(path.string()) +
+                    QStringLiteral(": ") + reason);
 }
 
 void CMainFrame::OpenGameLog(bool folder) {
@@ -659,7 +671,7 @@ void CMainFrame::OnParseFinished(bool failed, bool) {
                                      run.GameCount(), run.CompetitionCount(), run.TotalMinutes());
     if (failed) {
         if (paneIcons_[0]) paneIcons_[0]->setPixmap(Picture(kErrorPicture));
-        const std::wstring message = ParseErrorMessage(run.ErrorText(), run.ErrorLineNumber());
+        const std::wstring message = ParseFailureText();
         ShowMessage(this, MessageKind::Error, Q(message));
         SetLogStatus(LogState::Error, message);
     } else {
@@ -668,6 +680,13 @@ void CMainFrame::OnParseFinished(bool failed, bool) {
     }
     if (settingsDlg_) settingsDlg_->EnableGameLogPath(true);
     UpdateCommandStates();
+}
+
+std::wstring CMainFrame::ParseFailureText() {
+    const CParseThread& run = parser_.Run();
+    // A log that could not be opened (deleted, moved, not permitted) is named with the system's reason.
+    if (!run.UnopenedPath().empty()) return UnopenedLogMessage(PathToText(run.UnopenedPath()), run.ErrorText());
+    return ParseErrorMessage(run.ErrorText(), run.ErrorLineNumber());
 }
 
 void CMainFrame::OnTeamPlayStarted() {
@@ -714,21 +733,27 @@ void CMainFrame::OnAppSettingsSaved(bool) {
     snapshot_.CopyFrom(settings_);
 }
 
-void CMainFrame::OfferUnsavedSettings() {
+bool CMainFrame::OfferUnsavedSettings(bool cancellable) {
     switch (DecideExitSettingsAction(settings_, snapshot_, parser_.Run().Lakes(), parser_.Run().Fishes())) {
     case ExitSettingsAction::kNothing: break;
-    case ExitSettingsAction::kAskToSave:
-        if (ShowMessage(this, MessageKind::Question,
-                        Tr(L"Ohjelman asetukset ovat muuttuneet") + QStringLiteral(".\r\n") +
-                            Tr(L"Haluatko tallentaa muutokset") + QStringLiteral("?")))
-            SaveSettings();
+    case ExitSettingsAction::kAskToSave: {
+        const QString question = Tr(L"Ohjelman asetukset ovat muuttuneet") + QStringLiteral(".\r\n") +
+                                 Tr(L"Haluatko tallentaa muutokset") + QStringLiteral("?");
+        const Choice choice = cancellable
+                                  ? AskYesNoCancel(this, question)
+                                  : (ShowMessage(this, MessageKind::Question, question) ? Choice::Yes : Choice::No);
+        if (choice == Choice::Cancel) return false;
+        if (choice == Choice::Yes) SaveSettings();
         break;
+    }
     case ExitSettingsAction::kSaveSilently:
         parser_.Run().Lakes().SortByKey();
         parser_.Run().Fishes().SortByKey();
         SaveSettings();
         break;
     }
+    settingsOffered_ = true;
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
@@ -739,9 +764,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             event->ignore();
             return;
         }
-        // The final results go out and the end is marked in the log, as with the stop command.
-        teamPlayDlg_->StopTeamPlay();
     }
+    // Asked while the window is still on show, so that Cancel can keep the program open.
+    if (created_ && !OfferUnsavedSettings(true)) {
+        event->ignore();
+        return;
+    }
+    // The final results go out and the end is marked in the log, as with the stop command.
+    if (teamPlay_.IsRunning()) teamPlayDlg_->StopTeamPlay();
     event->accept();
 }
 

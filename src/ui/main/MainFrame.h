@@ -117,7 +117,11 @@ private:
     void ShowAbout();
     void StartTeamPlayRequested(int count, const CCompetition* competition);
     void TrackGameLog(const std::wstring& gameLog, const std::wstring& chatLog);
-    void OfferUnsavedSettings();
+    // Offers to save changed settings (or saves changed catalogs at once); false when the user
+    // called the closing off. Asked once: the answer stands for the rest of the closing.
+    bool OfferUnsavedSettings(bool cancellable);
+    // What the window says of the last failed run.
+    std::wstring ParseFailureText();
     PromptStates CurrentPromptStates() const;
 
     IEventChannel& channel_;
@@ -158,6 +162,7 @@ private:
     std::uint64_t parseFileSize_ = 0;
     qint64 lastProgressUpdate_ = 0;
     bool created_ = false;
+    bool settingsOffered_ = false;  // the closing has dealt with unsaved settings
 };
 
 }  // namespace norvalo

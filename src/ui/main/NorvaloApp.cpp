@@ -39,6 +39,21 @@ public:
     }
 };
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ignored;
+    return std::filesystem::weakly_canonical(a, ignored) == std::filesystem::weakly_canonical(b, ignored);
+}
+
+// A later start named another settings file: the running program goes on with its own.
+QString OtherSettingsNotTakenText(const std::filesystem::path& own, const QString& requested) {
+    return Tr(L"Norvalo on jo käynnissä!!!") + QStringLiteral("\n") +
+           Tr(L"Käynnissä oleva ohjelma jatkaa omilla asetuksillaan") + QStringLiteral(": ") +
+           QString::fromStdString(own.string()) + QStringLiteral(".\n") + Tr(L"Asetustiedostoa ei otettu käyttöön") +
+           QStringLiteral(": ") + requested + QStringLiteral(".\n") +
+           Tr(L"Sulje ohjelma ja käynnistä se uudelleen, jos haluat käyttää tätä asetustiedostoa") +
+           QStringLiteral(".");
+}
+
 std::filesystem::path SettingsFileFromArguments(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--settings") == 0) return argv[i + 1];
@@ -80,15 +95,15 @@ int RunNorvalo(int argc, char** argv) {
 
     // A second start hands over to the first before it touches anything of its own, so the running
     // instance's application log stays as it is.
-    if (CSingleInstance::HandOverToRunningInstance()) return 0;
+    // It names the settings file it would have used, so that the first can say it keeps its own.
+    const std::filesystem::path namedSettingsFile = SettingsFileFromArguments(argc, argv);
+    const std::filesystem::path settingsFile =
+        namedSettingsFile.empty() ? DefaultSettingsFilePath() : namedSettingsFile;
+    if (CSingleInstance::HandOverToRunningInstance(settingsFile)) return 0;
 
     CShutDown shutDown;
     CAppLog& log = CAppLog::GetInstance();
-    std::filesystem::path settingsFile = SettingsFileFromArguments(argc, argv);
-    if (settingsFile.empty()) {
-        settingsFile = DefaultSettingsFilePath();
-        SeedSettingsFile(settingsFile, ShippedSettingsTemplate());
-    }
+    if (namedSettingsFile.empty()) SeedSettingsFile(settingsFile, ShippedSettingsTemplate());
     std::wstring language;
     bool languageFound = false;
     {
@@ -134,10 +149,19 @@ int RunNorvalo(int argc, char** argv) {
         CMainFrame frame(channel, settingsFile);
         if (!frame.Create()) {
             log.WriteLine(L"Failed to create application main window!!!");
-            ShowMessage(nullptr, MessageKind::Error, QStringLiteral("Ohjelman pääikkunan luonti epäonnistui!!!"));
+            ShowMessage(nullptr, MessageKind::Error,
+                        Tr(L"Ohjelman pääikkunan luonti epäonnistui") + QStringLiteral("!!!"));
             return 1;
         }
-        QObject::connect(&instance, &CSingleInstance::ActivationRequested, &frame, &CMainFrame::BringToFront);
+        // Queued: the box about another settings file must not hold up the answer to the later start.
+        QObject::connect(
+            &instance, &CSingleInstance::ActivationRequested, &frame,
+            [&frame, settingsFile](const QString& requested) {
+                frame.BringToFront();
+                if (!requested.isEmpty() && !SameFile(std::filesystem::path(requested.toStdString()), settingsFile))
+                    ShowMessage(&frame, MessageKind::Information, OtherSettingsNotTakenText(settingsFile, requested));
+            },
+            Qt::QueuedConnection);
         frame.resize(1100, 760);
         frame.show();
         frame.BuildLanguageMenu();

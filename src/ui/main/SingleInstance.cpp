@@ -11,18 +11,22 @@
 namespace norvalo {
 
 namespace {
-constexpr char kActivate[] = "activate\n";
+// The request is one line: the word, then the settings file the later start was given.
+constexpr char kActivate[] = "activate";
 }
 
 QString CSingleInstance::ServerName() {
     return QStringLiteral("%1-%2").arg(QLatin1String(kInstanceName)).arg(::getuid());
 }
 
-bool CSingleInstance::HandOverToRunningInstance(int timeoutMs) {
+bool CSingleInstance::HandOverToRunningInstance(const std::filesystem::path& settingsFile, int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(ServerName());
     if (!socket.waitForConnected(timeoutMs)) return false;
-    socket.write(kActivate);
+    QByteArray request(kActivate);
+    if (!settingsFile.empty())
+        request += ' ' + QByteArray::fromStdString(std::filesystem::absolute(settingsFile).string());
+    socket.write(request + '\n');
     if (!socket.waitForBytesWritten(timeoutMs)) return false;
     // The first instance answers once it has taken the request.
     return socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
@@ -43,10 +47,12 @@ bool CSingleInstance::Listen() {
         while (QLocalSocket* client = server_.nextPendingConnection()) {
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
-                if (!client->readAll().startsWith("activate")) return;
-                emit ActivationRequested();
+                if (!client->canReadLine()) return;
+                const QByteArray request = client->readLine().trimmed();
+                if (!request.startsWith(kActivate)) return;
                 client->write("ok\n");
                 client->flush();
+                emit ActivationRequested(QString::fromUtf8(request.mid(sizeof(kActivate) - 1).trimmed()));
             });
         }
     });

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <filesystem>
+
 namespace norvalo {
 
 class CSingleInstance : public QObject {
@@ -15,15 +17,17 @@ public:
     // The socket's name for this user.
     static QString ServerName();
 
-    // True when another instance took the request to come to the front.
-    static bool HandOverToRunningInstance(int timeoutMs = 1000);
+    // True when another instance took the request to come to the front. `settingsFile` is the
+    // settings file this start would have used; the running instance says when it is not its own.
+    static bool HandOverToRunningInstance(const std::filesystem::path& settingsFile, int timeoutMs = 1000);
     // Starts listening; false when another live instance already listens (a socket left behind by
     // an instance that ended without cleaning up is taken over).
     bool Listen();
 
 signals:
-    // A later start asked this instance to come to the front.
-    void ActivationRequested();
+    // A later start asked this instance to come to the front; `settingsFile` is the settings file
+    // that start was given (empty from a start that named none).
+    void ActivationRequested(const QString& settingsFile);
 
 private:
     QLocalServer server_;

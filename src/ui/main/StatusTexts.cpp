@@ -65,6 +65,11 @@ std::wstring ParseProgressText(std::uint64_t position, std::uint64_t size) {
     return T(L"Parsitaan logia") + L": " + number;
 }
 
+std::wstring UnopenedLogMessage(const std::wstring& logPath, const std::wstring& systemReason) {
+    return T(L"Virhe login parsinnassa") + L". " + T(L"Tiedoston avaaminen epäonnistui") + L": " + logPath + L": " +
+           systemReason;
+}
+
 std::wstring ParseErrorMessage(const std::wstring& errorText, std::int32_t lineNumber) {
     std::wstring message = T(L"Virhe login parsinnassa") + L". " + TranslateText(errorText);
     if (lineNumber >= 1) message += L". " + T(L"Rivi") + L": " + std::to_wstring(lineNumber);

@@ -27,6 +27,9 @@ StatusTexts ErrorLogStatus(const std::wstring& errorText);
 std::wstring ParseProgressText(std::uint64_t position, std::uint64_t size);
 // The box of a failed run: "%s. %s", or with a line number from 1 up "%s. %s. %s: %u".
 std::wstring ParseErrorMessage(const std::wstring& errorText, std::int32_t lineNumber);
+// The box of a run that could not open its log (gone, not permitted, a folder): the file and the
+// system's reason, "%s. %s: %s: %s".
+std::wstring UnopenedLogMessage(const std::wstring& logPath, const std::wstring& systemReason);
 
 StatusTexts TeamPlayRunningStatus(const std::wstring& name, unsigned teams, unsigned games, long long seconds);
 StatusTexts TeamPlayStoppedStatus();

@@ -4,6 +4,8 @@
 #include <cwctype>
 #include <limits>
 
+#include "teamplay/LivePageSettings.h"
+
 namespace norvalo {
 
 std::optional<unsigned> ReadUnsignedEntry(const std::wstring& text) {
@@ -33,6 +35,11 @@ unsigned ScreenShotDelayEntry(const std::wstring& text) {
 unsigned PortEntry(const std::wstring& text) {
     const auto number = ReadUnsignedEntry(text);
     return number && *number >= 1 ? std::min(*number, 65535u) : 1u;
+}
+
+unsigned LivePortEntry(const std::wstring& text) {
+    const auto number = ReadUnsignedEntry(text);
+    return number ? std::min(*number, CLivePageSettings::kMaxPort) : CLivePageSettings::kDefaultPort;
 }
 
 unsigned TimeoutEntry(const std::wstring& text) {

@@ -16,6 +16,8 @@ unsigned PlayersPerTeamEntry(const std::wstring& text);
 unsigned ScreenShotDelayEntry(const std::wstring& text);
 // FTP port: 1 or more becomes min(number, 65535), anything else 1.
 unsigned PortEntry(const std::wstring& text);
+// Live page port: min(number, 65535), 0 meaning any free port; no number the usual port 8479.
+unsigned LivePortEntry(const std::wstring& text);
 // Connection time-out in seconds: no number 5, 0 becomes 1, else min(number, 20).
 unsigned TimeoutEntry(const std::wstring& text);
 // Screenshot width or height: capped at 2048, below 10 (or no number) 10.

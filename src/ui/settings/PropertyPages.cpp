@@ -87,8 +87,20 @@ void CSK2PropertySheetBase::FitBarToTitles() {
         for (const QString& word : bar_->item(i)->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
             widestWord = std::max(widestWord, metrics.horizontalAdvance(word));
     const int cell = std::max(kMinimumCellWidth, widestWord + 12);
-    bar_->setGridSize(QSize(cell, 84));
+    // And every title shows whole under its icon, however many lines it wraps to. The item's own
+    // size says so: left to itself, the list wraps a title to the icon's width and cuts what
+    // does not fit in the line left for it ("Lataus ...").
+    int tallestTitle = metrics.lineSpacing();
+    for (int i = 0; i < bar_->count(); ++i)
+        tallestTitle = std::max(tallestTitle, TitleHeight(metrics, bar_->item(i)->text(), cell));
+    const QSize item(cell - 4, bar_->iconSize().height() + tallestTitle + 8);
+    for (int i = 0; i < bar_->count(); ++i) bar_->item(i)->setSizeHint(item);
+    bar_->setGridSize(QSize(cell, std::max(kMinimumCellHeight, item.height() + 8)));
     bar_->setFixedWidth(cell + 6);
+}
+
+int CSK2PropertySheetBase::TitleHeight(const QFontMetrics& metrics, const QString& title, int cellWidth) {
+    return metrics.boundingRect(QRect(0, 0, cellWidth - 12, 1000), Qt::AlignHCenter | Qt::TextWordWrap, title).height();
 }
 
 void CSK2PropertySheetBase::FillFromSettings() {

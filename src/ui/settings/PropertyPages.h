@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QFontMetrics;
 class QListWidget;
 class QStackedWidget;
 
@@ -42,7 +43,10 @@ public:
 
 private:
     static constexpr int kMinimumCellWidth = 104;
+    static constexpr int kMinimumCellHeight = 84;
     void FitBarToTitles();
+    // The height of a title wrapped between words in a cell of the navigation bar.
+    static int TitleHeight(const QFontMetrics& metrics, const QString& title, int cellWidth);
 
     QListWidget* bar_;
     QStackedWidget* pages_;

@@ -112,11 +112,13 @@ void CAppCommonSubPage::OnPathChanged(const QString& path) {
     const std::wstring chosen = W(path);
     if (EqualsIgnoreCase(chosen, settings_->GetGameLogFile())) return;
     settings_->SetGameLogFile(chosen);
-    // The new log is read once the settings are saved; the user is reminded to save them.
+    // The new log is read once the settings are saved: the reminder names the button that does it.
     if (!settings_->GetGameLogFile().empty())
         ShowMessage(this, MessageKind::Information,
                     Tr(L"Selmikko 2 logitiedoston sijainti on muuttunut") + QStringLiteral(".\n") +
-                        Tr(L"Muista tallentaa asetukset") + QStringLiteral("?"));
+                        Tr(L"Muista tallentaa asetukset") + QStringLiteral(": ") +
+                        Tr(L"uusi logitiedosto luetaan, kun painat työkalurivin painiketta") + QStringLiteral(" \"") +
+                        TextOfId(32775, QStringLiteral("Tallenna ohjelman asetukset")) + QStringLiteral("\"."));
 }
 
 // ---- screenshot page ----

@@ -72,6 +72,11 @@ CTeamPlayDlg::CTeamPlayDlg(QWidget* parent)
             });
     connect(sheet_->StartPage(), &CTPStartSettingsDlg::RecountRequested, this, &CTeamPlayDlg::Recount);
     connect(sheet_->StartPage(), &CTPStartSettingsDlg::SaveResultsRequested, this, &CTeamPlayDlg::SaveResultsToChosenFile);
+    // A page already served moves to the new port or address (or goes) at once.
+    connect(sheet_->LivePage(), &CTPLivePage::LivePageChanged, this, [this] {
+        if (live_ && live_->IsServing()) live_->Stop();
+        UpdateLivePage();
+    });
     ApplyTexts();
 }
 

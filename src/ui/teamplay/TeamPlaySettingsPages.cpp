@@ -658,6 +658,94 @@ void CTPServerInfoPage::FinishTest(bool success, const std::vector<std::pair<Mes
     emit TestFinished(success);
 }
 
+// ---- the live page ----
+
+CTPLivePage::CTPLivePage(QWidget* parent)
+    : CSK2PropertyPage(parent),
+      serve_(new QCheckBox),
+      port_(new CRuleSpinBox(0, static_cast<int>(CLivePageSettings::kMaxPort),
+                             static_cast<int>(CLivePageSettings::kDefaultPort), LivePortEntry)),
+      address_(new QLineEdit),
+      group_(new QGroupBox) {
+    serve_->setObjectName(QStringLiteral("liveserve"));
+    port_->setObjectName(QStringLiteral("liveport"));
+    address_->setObjectName(QStringLiteral("liveaddress"));
+    port_->setMaximumWidth(120);
+    address_->setPlaceholderText(Q(CLivePageSettings::kLoopbackAddress));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(serve_);
+    auto* grid = new QGridLayout(group_);
+    int row = 0;
+    auto addRow = [&](const wchar_t* label, QWidget* field, const wchar_t* hint) {
+        auto* name = new CTranslatedLabel(label);
+        name->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(name, row, 0);
+        grid->addWidget(field, row++, 1);
+        auto* help = new CTranslatedLabel(hint);
+        help->setWordWrap(true);
+        grid->addWidget(help, row++, 1);
+    };
+    addRow(L"Portti : ", port_, L"0 = mikä tahansa vapaa portti");
+    addRow(L"Osoite : ", address_,
+           L"Tyhjä tai 127.0.0.1: vain tämä tietokone. 0.0.0.0: myös lähiverkon muut koneet; "
+           L"sivun osoitteeseen tulee tällöin joka käynnistyksellä uusi tunniste");
+    layout->addWidget(group_);
+    auto* note = new CTranslatedLabel(L"Sivun osoite näkyy tiimipeli-ikkunan alareunassa tiimipelin ollessa käynnissä");
+    note->setWordWrap(true);
+    layout->addWidget(note);
+    layout->addStretch(1);
+
+    connect(serve_, &QCheckBox::toggled, this, [this](bool on) {
+        UpdateEnabling();
+        if (!settings_ || filling_) return;
+        settings_->GetLivePage().SetServe(on);
+        emit LivePageChanged();
+    });
+    connect(port_, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!settings_ || filling_) return;
+        settings_->GetLivePage().SetPort(static_cast<unsigned>(value));
+        emit LivePageChanged();
+    });
+    // The address counts once it is typed out, not at every letter.
+    connect(address_, &QLineEdit::editingFinished, this, [this] {
+        if (!settings_ || filling_) return;
+        const std::wstring before = settings_->GetLivePage().GetAddress();
+        settings_->GetLivePage().SetAddress(W(address_->text()));
+        if (settings_->GetLivePage().GetAddress() != before) emit LivePageChanged();
+    });
+    ApplyTexts();
+    UpdateEnabling();
+}
+
+void CTPLivePage::SetSettings(CTeamPlaySettings* settings) {
+    settings_ = settings;
+    FillFromSettings();
+}
+
+void CTPLivePage::FillFromSettings() {
+    if (!settings_) return;
+    filling_ = true;
+    const CLivePageSettings& page = settings_->GetLivePage();
+    serve_->setChecked(page.GetServe());
+    port_->setValue(static_cast<int>(page.GetPort()));
+    address_->setText(Q(page.GetAddress()));
+    filling_ = false;
+    UpdateEnabling();
+}
+
+void CTPLivePage::ApplyTexts() {
+    CSK2PropertyPage::ApplyTexts();
+    serve_->setText(Tr(L"Näytä tiimipelin tilanne live-sivuna (esimerkiksi striimin selainlähteelle)"));
+    group_->setTitle(Tr(L"Live-sivun osoite : "));
+    ApplyTranslatedLabels(this);
+}
+
+void CTPLivePage::UpdateEnabling() {
+    group_->setEnabled(serve_->isChecked());
+}
+
 // ---- the sheet ----
 
 CTPAdvancedSettingsSheet::CTPAdvancedSettingsSheet(QWidget* parent)
@@ -665,11 +753,13 @@ CTPAdvancedSettingsSheet::CTPAdvancedSettingsSheet(QWidget* parent)
       start_(new CTPStartSettingsDlg),
       saveInfo_(new CTPSaveInfoPage),
       screenShot_(new CTPScreenShotPage),
-      server_(new CTPServerInfoPage) {
+      server_(new CTPServerInfoPage),
+      live_(new CTPLivePage) {
     AddPage(start_, L"Yleiset asetukset", 32796);
     AddPage(saveInfo_, L"Tulosten tallennus", 32775);
     AddPage(screenShot_, L"Kuvankaappaukset", 128);
     AddPage(server_, L"Lataus palvelimelle", 32793);
+    AddPage(live_, L"Live-sivu", 481);
 }
 
 void CTPAdvancedSettingsSheet::SetSettings(CTeamPlaySettings* settings) {
@@ -677,6 +767,7 @@ void CTPAdvancedSettingsSheet::SetSettings(CTeamPlaySettings* settings) {
     saveInfo_->SetSettings(settings);
     screenShot_->SetSettings(settings);
     server_->SetSettings(settings);
+    live_->SetSettings(settings);
 }
 
 }  // namespace norvalo

@@ -208,6 +208,35 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
 };
 
+// The live standings page for a stream's browser source: whether the running team play is served,
+// on which port and address. A change reaches a team play that runs at once.
+class CTPLivePage : public CSK2PropertyPage {
+    Q_OBJECT
+public:
+    explicit CTPLivePage(QWidget* parent = nullptr);
+    void SetSettings(CTeamPlaySettings* settings);
+    void FillFromSettings() override;
+    void ApplyTexts() override;
+
+    QCheckBox* Serve() const { return serve_; }
+    CRuleSpinBox* Port() const { return port_; }
+    QLineEdit* Address() const { return address_; }
+
+signals:
+    // The serve switch, the port or the address changed.
+    void LivePageChanged();
+
+private:
+    void UpdateEnabling();
+
+    CTeamPlaySettings* settings_ = nullptr;
+    QCheckBox* serve_;
+    CRuleSpinBox* port_;
+    QLineEdit* address_;
+    QGroupBox* group_;
+    bool filling_ = false;
+};
+
 class CTPAdvancedSettingsSheet : public CSK2PropertySheetBase {
     Q_OBJECT
 public:
@@ -217,12 +246,14 @@ public:
     CTPSaveInfoPage* SavePage() const { return saveInfo_; }
     CTPScreenShotPage* ScreenShotPage() const { return screenShot_; }
     CTPServerInfoPage* ServerPage() const { return server_; }
+    CTPLivePage* LivePage() const { return live_; }
 
 private:
     CTPStartSettingsDlg* start_;
     CTPSaveInfoPage* saveInfo_;
     CTPScreenShotPage* screenShot_;
     CTPServerInfoPage* server_;
+    CTPLivePage* live_;
 };
 
 }  // namespace norvalo

@@ -18,6 +18,7 @@
 #include "base/Translator.h"
 #include "log/model/LogRecords.h"
 #include "log/model/Units.h"
+#include "platform/SystemError.h"
 #include "support/BrowserEvening.h"
 #include "support/DesktopEvening.h"
 #include "support/QtTestApplication.h"
@@ -354,6 +355,82 @@ TEST_F(MainWindowTest, SavingAnotherGameLogTracksAndParsesIt) {
     EXPECT_TRUE(frame.Watcher().GetFile(otherLog).has_value());
     EXPECT_FALSE(frame.Watcher().GetFile(log_).has_value());
     EXPECT_TRUE(messages_.empty());
+}
+
+// Closing with changed settings asks while the window is still on show; Cancel keeps the program
+// open, No closes without saving, Yes saves and closes.
+TEST_F(MainWindowTest, ClosingWithChangedSettingsAsksYesNoOrCancelBeforeTheWindowGoes) {
+    struct Case {
+        Choice choice;
+        bool closes;
+        bool saved;
+    };
+    const Case cases[] = {{Choice::Cancel, false, false}, {Choice::No, true, false}, {Choice::Yes, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.choice));
+        CMainFrame& frame = Open(Evening());
+        frame.show();
+        const bool safe = !frame.Settings().GetSafeParsing();
+        frame.Settings().SetSafeParsing(safe);
+        std::vector<QString> asked;
+        bool shownWhenAsked = false;
+        SetChoiceHandler([&](const QString& text) {
+            asked.push_back(text);
+            shownWhenAsked = frame.isVisible();
+            return c.choice;
+        });
+        EXPECT_EQ(frame.close(), c.closes);
+        SetChoiceHandler(nullptr);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front(),
+                  QStringLiteral("Ohjelman asetukset ovat muuttuneet.\r\nHaluatko tallentaa muutokset?"));
+        EXPECT_TRUE(shownWhenAsked);
+        EXPECT_EQ(frame.isVisible(), !c.closes);
+        const std::string saved = test::ReadFile(folder_.Path() / "Norvalo.settings");
+        const std::string safeText = std::string("<safeparsing>") + (safe ? "true" : "false");
+        EXPECT_EQ(saved.find(safeText) != std::string::npos, c.saved);
+        // Asked once: a closed window going away does not ask again.
+        messages_.clear();
+        answer_ = false;
+        frame_.reset();
+        answer_ = true;
+        if (c.closes) {
+            EXPECT_TRUE(messages_.empty());
+        }
+    }
+}
+
+// A log that is gone, or that cannot be read as a file, is named with the system's reason.
+TEST_F(MainWindowTest, ALogThatCannotBeOpenedIsNamedWithTheSystemsReason) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> spoil;
+        int error;
+    };
+    const Case cases[] = {
+        {"deleted", [](const fs::path& log) { fs::remove(log); }, ENOENT},
+        {"a folder",
+         [](const fs::path& log) {
+             fs::remove(log);
+             fs::create_directory(log);
+         },
+         EISDIR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMainFrame& frame = Open(Evening());
+        frame.StartTracking();
+        messages_.clear();
+        c.spoil(log_);
+        QTRY_VERIFY_WITH_TIMEOUT(!messages_.empty(), 5000);
+        const QString expected = QStringLiteral("Virhe login parsinnassa. Tiedoston avaaminen epäonnistui: ") +
+                                 QString::fromStdString(log_.string()) + QStringLiteral(": ") +
+                                 Q(SystemErrorText(c.error));
+        EXPECT_EQ(messages_.front(), expected);
+        EXPECT_EQ(frame.PaneText(4), expected);
+        frame_.reset();
+        fs::remove_all(log_);
+    }
 }
 
 TEST_F(MainWindowTest, AFailedStrictRunShowsItsLineInTheRawView) {

@@ -50,14 +50,16 @@ protected:
         std::ofstream(prefix_ / kStatic / "playlog.txt", std::ios::binary) << text;
         return prefix_ / kStatic / "playlog.txt";
     }
-    std::unique_ptr<ChildProcess> Start() {
+    std::unique_ptr<ChildProcess> Start(const std::vector<std::string>& arguments = {}) {
         const std::vector<std::string> environment = {
             "DISPLAY=" + xvfb_->Display(), "HOME=" + home_.string(), "WINEPREFIX=" + prefix_.string(),
             "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "XDG_RUNTIME_DIR=" + (folder_.Path() / "tmp").string(),
             // The instance's socket lives in the temporary folder: each test has its own.
             "TMPDIR=" + (folder_.Path() / "tmp").string(), "LANG=fi_FI.UTF-8", "PATH=/usr/bin:/bin"};
-        return std::make_unique<ChildProcess>(app_ / "norvalo", std::vector<std::string>{(app_ / "norvalo").string()},
-                                              environment, -1, folder_.Path() / "out.txt", folder_.Path() / "err.txt");
+        std::vector<std::string> argv = {(app_ / "norvalo").string()};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ChildProcess>(app_ / "norvalo", argv, environment, -1, folder_.Path() / "out.txt",
+                                              folder_.Path() / "err.txt");
     }
     std::string AppLog() const { return test::ReadFile(app_ / "norvalo.log"); }
     bool WaitForLog(const std::string& text, std::chrono::milliseconds timeout = 15s) const {
@@ -167,6 +169,49 @@ TEST_F(ProgramTest, ASecondStartHandsOverToTheFirstAndLeavesItsLogAlone) {
     EXPECT_EQ(AppLog().substr(0, logBefore.size()), logBefore);
     EXPECT_EQ(AppLog().find("Initializing application...", logBefore.size()), std::string::npos);
     EXPECT_NE(AppLog().find("Brought to the front by a second start", logBefore.size()), std::string::npos);
+    // The same settings file: nothing to say.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(AppLog().find("Message box:", logBefore.size()), std::string::npos);
+}
+
+// A second start given another settings file cannot use it: the running program says that it goes
+// on with its own, and which file was not taken into use.
+TEST_F(ProgramTest, ASecondStartWithOtherSettingsIsToldTheRunningProgramKeepsItsOwn) {
+    InstallSettings();
+    PutLog("");
+    auto first = Start();
+    ASSERT_NE(MainWindow(first->Pid()), 0u) << AppLog();
+    ASSERT_TRUE(WaitForLog("Log parsed:")) << AppLog();
+    const std::string logBefore = AppLog();
+
+    const fs::path other = folder_.Path() / "muut.settings";
+    fs::copy_file(app_ / "Norvalo.settings", other);
+    auto second = Start({"--settings", other.string()});
+    EXPECT_EQ(second->WaitForExit(10s), 0);
+    ASSERT_TRUE(WaitForLog("Message box: Norvalo on jo k\xE4ynniss\xE4!!!")) << AppLog().substr(logBefore.size());
+    EXPECT_TRUE(WaitForLog(
+        "K\xE4ynniss\xE4 oleva ohjelma jatkaa omilla asetuksillaan: " + (app_ / "Norvalo.settings").string() + "."));
+    EXPECT_TRUE(WaitForLog("Asetustiedostoa ei otettu k\xE4ytt\xF6\xF6n: " + other.string() + "."));
+    EXPECT_TRUE(first->IsRunning());
+}
+
+// With the English language chosen, even the last words of a start that fails are English.
+TEST_F(ProgramTest, AFailedStartSpeaksTheChosenLanguage) {
+    std::ifstream in(test::SourceTreePath("data/Norvalo.settings"));
+    std::string settings((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // English chosen, and the lakes gone: the settings do not load.
+    settings.replace(settings.find("<lakes>"), settings.find("</lakes>") + 8 - settings.find("<lakes>"), "");
+    const std::string builtIn = "<language/>";
+    settings.replace(settings.find(builtIn), builtIn.size(), "<language>en_US</language>");
+    std::ofstream(app_ / "Norvalo.settings") << settings;
+    PutLog("");
+    auto program = Start();
+    ASSERT_TRUE(WaitForLog("Message box: Loading the program settings failed!!!")) << AppLog();
+    AnswerBoxesUntil(program->Pid(), [&] { return AppLog().find("Failed to create") != std::string::npos; });
+    EXPECT_TRUE(WaitForLog("Message box: Creating the program's main window failed!!!")) << AppLog();
+    int exitCode = -1;
+    AnswerBoxesUntil(program->Pid(), [&] { return (exitCode = program->WaitForExit(10ms)) != -1; });
+    EXPECT_EQ(exitCode, 1);
 }
 
 TEST_F(ProgramTest, MissingOrMalformedSettingsShowBothMessagesAndEnd) {

@@ -175,8 +175,11 @@ TEST_F(SettingsPagesTest, TheSameGameLogInAnotherCaseNeitherChangesNorReminds) {
     page.GameLogPath()->SetText(QString::fromStdString(other.string()));
     EXPECT_EQ(settings_.GetGameLogFile(), other.wstring());
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_.front().second,
-              QStringLiteral("Selmikko 2 logitiedoston sijainti on muuttunut.\nMuista tallentaa asetukset?"));
+    // The reminder says how the new log gets read: by saving, with the button it names.
+    EXPECT_EQ(
+        messages_.front().second,
+        QStringLiteral("Selmikko 2 logitiedoston sijainti on muuttunut.\nMuista tallentaa asetukset: uusi "
+                       "logitiedosto luetaan, kun painat työkalurivin painiketta \"Tallenna ohjelman asetukset\"."));
 
     // A file that cannot be opened leaves the path empty, without a message.
     page.GameLogPath()->SetText(QString::fromStdString((folder_.Path() / "puuttuu.txt").string()));

@@ -163,6 +163,30 @@ TEST_F(TeamPlaySettingsPagesTest, TeamAndPointListsEditTheSettingsInPlace) {
     EXPECT_EQ(start.PlacingPoints()->List()->item(0)->text().toStdWString(), L" 1 sija:   8 pistettä");
 }
 
+// Two places may earn the same points: what the list shows is what the settings keep.
+TEST_F(TeamPlaySettingsPagesTest, RepeatedPointsStayInTheSettingsAndInTheList) {
+    settings_.SetPlacingPoints({10, 8, 6});
+    CTPStartSettingsDlg start;
+    start.SetSettings(&settings_);
+    // The third place edited to the second place's points, as the in-place field stores it.
+    start.PlacingPoints()->List()->item(2)->setData(Qt::UserRole, 8u);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings_.GetPlacingPoints(), (std::vector<unsigned>{10, 8, 8}));
+    // Two new places start at 0 each.
+    start.FishPoints()->AddItem();
+    start.FishPoints()->AddItem();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settings_.GetFishPoints(), (std::vector<unsigned>{0, 0}));
+
+    // Filled again from the settings, the list still shows every place.
+    start.SetSettings(&settings_);
+    QListWidget* placing = start.PlacingPoints()->List();
+    ASSERT_EQ(placing->count(), 3);
+    EXPECT_EQ(placing->item(1)->text().toStdWString(), L" 2 sija:   8 pistettä");
+    EXPECT_EQ(placing->item(2)->text().toStdWString(), L" 3 sija:   8 pistettä");
+    EXPECT_EQ(start.FishPoints()->List()->count(), 2);
+}
+
 TEST_F(TeamPlaySettingsPagesTest, SavingAndUploadSwitchesEnableTheirControls) {
     CTPSaveInfoPage save;
     save.SetSettings(&settings_);

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -38,6 +39,7 @@
 #include "ui/log/LogCtrl.h"
 #include "ui/log/LogSearchWnd.h"
 #include "ui/log/LogTreeModel.h"
+#include "ui/settings/RuleSpinBox.h"
 #include "ui/teamplay/TeamPlayDlg.h"
 #include "ui/teamplay/TeamPlayLists.h"
 #include "ui/teamplay/TeamPlaySettingsPages.h"
@@ -295,6 +297,56 @@ TEST_F(TeamPlayWindowTest, TheLivePageIsServedWhileATeamPlayRunsWhenTheSettingsS
     EXPECT_TRUE(Window()->LiveAddressLine()->isHidden());
     EXPECT_TRUE(stream.EndsWithin(std::chrono::seconds(1)));
     EXPECT_EQ(test::HttpGet(port, "/overlay").status, 0);
+}
+
+// The live page's own settings page: ticking it while a team play runs serves the standings at
+// once on the port typed there, a new port moves the page, and unticking it closes the page.
+TEST_F(TeamPlayWindowTest, TheLivePageIsSwitchedAndMovedFromItsSettingsPage) {
+    CMainFrame& frame = Open(Evening());
+    Rules().GetLivePage().SetStyleSheetFile(test::SourceTreePath("data/data/liveoverlay.css").wstring());
+    SetRules();
+    CTPLivePage* page = Window()->SettingsSheet()->LivePage();
+    ASSERT_NE(page, nullptr);
+    page->FillFromSettings();
+    EXPECT_FALSE(page->Serve()->isChecked());
+    EXPECT_FALSE(page->Port()->isEnabled());
+    EXPECT_EQ(page->Port()->value(), 8479);
+
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    CLiveStandings* live = Window()->LiveStandings();
+    EXPECT_FALSE(live->IsServing());
+
+    page->Port()->setValue(0);
+    page->Address()->setText(QStringLiteral(" 127.0.0.1 "));
+    emit page->Address()->editingFinished();
+    page->Serve()->setChecked(true);
+    EXPECT_TRUE(page->Port()->isEnabled());
+    EXPECT_TRUE(Rules().GetLivePage().GetServe());
+    EXPECT_EQ(Rules().GetLivePage().GetPort(), 0u);
+    EXPECT_EQ(Rules().GetLivePage().GetAddress(), L"127.0.0.1");
+    ASSERT_TRUE(live->IsServing());
+    const unsigned firstPort = live->Port();
+    QTRY_COMPARE_WITH_TIMEOUT(test::HttpGet(firstPort, "/standings.json").status, 200, 5000);
+    EXPECT_FALSE(Window()->LiveAddressLine()->isHidden());
+
+    // Another port: the page moves there.
+    const unsigned newPort = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return static_cast<unsigned>(probe.serverPort());
+    }();
+    page->Port()->setValue(static_cast<int>(newPort));
+    ASSERT_TRUE(live->IsServing());
+    EXPECT_EQ(live->Port(), newPort);
+    QTRY_COMPARE_WITH_TIMEOUT(test::HttpGet(newPort, "/standings.json").status, 200, 5000);
+
+    page->Serve()->setChecked(false);
+    EXPECT_FALSE(live->IsServing());
+    EXPECT_TRUE(Window()->LiveAddressLine()->isHidden());
+    EXPECT_TRUE(Window()->IsRunning());
 }
 
 TEST_F(TeamPlayWindowTest, StartingWithoutTeamsShowsWhyOnTheSettingsTab) {
