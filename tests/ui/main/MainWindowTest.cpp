@@ -422,7 +422,7 @@ TEST_F(MainWindowTest, ALogThatCannotBeOpenedIsNamedWithTheSystemsReason) {
         frame.StartTracking();
         messages_.clear();
         c.spoil(log_);
-        QTRY_VERIFY_WITH_TIMEOUT(!messages_.empty(), 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages_.empty(); }, 5000));
         const QString expected = QStringLiteral("Virhe login parsinnassa. Tiedoston avaaminen epäonnistui: ") +
                                  QString::fromStdString(log_.string()) + QStringLiteral(": ") +
                                  Q(SystemErrorText(c.error));

@@ -329,7 +329,7 @@ TEST_F(TeamPlayWindowTest, TheLivePageIsSwitchedAndMovedFromItsSettingsPage) {
     EXPECT_EQ(Rules().GetLivePage().GetAddress(), L"127.0.0.1");
     ASSERT_TRUE(live->IsServing());
     const unsigned firstPort = live->Port();
-    QTRY_COMPARE_WITH_TIMEOUT(test::HttpGet(firstPort, "/standings.json").status, 200, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::HttpGet(firstPort, "/standings.json").status == 200; }, 5000));
     EXPECT_FALSE(Window()->LiveAddressLine()->isHidden());
 
     // Another port: the page moves there.
@@ -341,7 +341,7 @@ TEST_F(TeamPlayWindowTest, TheLivePageIsSwitchedAndMovedFromItsSettingsPage) {
     page->Port()->setValue(static_cast<int>(newPort));
     ASSERT_TRUE(live->IsServing());
     EXPECT_EQ(live->Port(), newPort);
-    QTRY_COMPARE_WITH_TIMEOUT(test::HttpGet(newPort, "/standings.json").status, 200, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return test::HttpGet(newPort, "/standings.json").status == 200; }, 5000));
 
     page->Serve()->setChecked(false);
     EXPECT_FALSE(live->IsServing());
