@@ -50,16 +50,18 @@ TEST(ControlsTest, StaticTextAlignment) {
     EXPECT_EQ(StaticTextAlignment(0x22), Qt::AlignHCenter | Qt::AlignTop);
 }
 
-TEST(ControlsTest, HotKeyFieldReportsLeavingEvenUnchanged) {
-    QWidget parent;
-    auto* field = new CSK2HotKeyCtrl(&parent);
-    auto* other = new QLineEdit(&parent);
-    parent.show();
-    QApplication::setActiveWindow(&parent);
-    QSignalSpy left(field, &CSK2HotKeyCtrl::FocusLeft);
-    field->setFocus();
-    other->setFocus();
-    EXPECT_EQ(left.count(), 1);
+// The hot key field hands every key on as it is pressed (its page decides at once), but not a
+// modifier pressed on its own, which is half of a combination still being typed.
+TEST(ControlsTest, HotKeyFieldReportsKeysButNotALoneModifier) {
+    CSK2HotKeyCtrl field;
+    QSignalSpy pressed(&field, &CSK2HotKeyCtrl::KeyPressed);
+    QTest::keyClick(&field, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyClick(&field, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(pressed.count(), 0);
+    QTest::keyClick(&field, Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(pressed.count(), 1);
+    EXPECT_EQ(pressed.front().front().value<QKeyCombination>(),
+              QKeyCombination(Qt::ControlModifier | Qt::AltModifier, Qt::Key_K));
 }
 
 TEST(ControlsTest, EditBrowseReportsKeysAndACustomBrowse) {
