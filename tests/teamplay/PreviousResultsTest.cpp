@@ -98,7 +98,7 @@ TEST_F(PreviousResultsTest, TheTitleAndTheFirstGamesDayAreReadBackFromWhatTheWri
         EXPECT_EQ(identity->firstGameDay, c.withGames ? std::optional(kLastFebruary) : std::nullopt);
     }
     EXPECT_FALSE(ReadResultsIdentity("<html><body>Kalastuskerho</body></html>").has_value());
-    EXPECT_FALSE(ReadResultsIdentity(std::string("PK\x03\x04 not an archive", 22)).has_value());
+    EXPECT_FALSE(ReadResultsIdentity(std::string("PK\x03\x04 not an archive")).has_value());
     EXPECT_FALSE(ReadResultsIdentity("").has_value());
 }
 
