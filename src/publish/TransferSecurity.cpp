@@ -217,6 +217,14 @@ std::string CTransferSecurity::HostName() const {
     return url.substr(0, url.find(':'));
 }
 
+// The host as the known hosts file names it: bare on SSH's own port, "[host]:port" on any other
+// (how ssh and ssh-keyscan write it, and what ssh-keygen -R must be given to find the entry).
+std::string CTransferSecurity::KnownHostsName() const {
+    const unsigned port = settings_.GetTransferPort();
+    if (port == CServerSettings::kSftpPort) return HostName();
+    return "[" + HostName() + "]:" + std::to_string(port);
+}
+
 // How to accept an unknown key: the command that fetches it into the user's file, to be run once the
 // fingerprint has been compared with the one the server's keeper gives.
 std::wstring CTransferSecurity::HostKeyAdvice() const {
@@ -242,7 +250,7 @@ std::wstring CTransferSecurity::FailureReason(int code) const {
                               key, PathToText(knownHosts_),
                               TranslateText(L"Yhteys voi olla kaapattu. Jos palvelimen avain on todella vaihtunut, "
                                             L"poista vanha avain komennolla"),
-                              FromUtf8(ShellWord(HostName())), FromUtf8(ShellWord(knownHosts_.string())));
+                              FromUtf8(ShellWord(KnownHostsName())), FromUtf8(ShellWord(knownHosts_.string())));
         return FormatWide(L"%s (%s). %s: %s", TranslateText(L"Palvelimen SSH-avain on tuntematon"), key,
                           TranslateText(L"Vertaa sormenjälkeä palvelimen ylläpitäjän ilmoittamaan ja hyväksy avain "
                                         L"komennolla"),

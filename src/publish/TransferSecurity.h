@@ -55,6 +55,7 @@ private:
     std::string ErrorDetail() const;
     std::wstring HostKeyAdvice() const;
     std::string HostName() const;
+    std::string KnownHostsName() const;
 
     const CServerSettings& settings_;
     const std::filesystem::path knownHosts_;

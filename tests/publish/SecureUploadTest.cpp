@@ -372,9 +372,18 @@ TEST_F(SecureUploadTest, AChangedSftpHostKeyIsRefusedAsAPossibleAttack) {
     EXPECT_THAT(error, HasSubstr("Palvelimen SSH-avain ei vastaa tunnettujen palvelimien tiedostoon tallennettua "
                                  "avainta (ecdsa SHA256:"));
     EXPECT_THAT(error, HasSubstr("Yhteys voi olla kaapattu."));
-    EXPECT_THAT(error, HasSubstr("ssh-keygen -R 127.0.0.1 -f " + KnownHosts().string()));
+    // The entry names the host and its port as ssh writes them for a port other than 22.
+    const std::string command =
+        "ssh-keygen -R '[127.0.0.1]:" + std::to_string(server.Port()) + "' -f " + KnownHosts().string();
+    EXPECT_THAT(error, HasSubstr(": " + command));
     EXPECT_THAT(server.Log(), Not(HasSubstr("login")));
     EXPECT_EQ(ReadFile(KnownHosts()), line) << "the user's file is left as it was";
+
+    // The suggested command finds the entry and removes it; after that the key is unknown, no longer changed.
+    const auto removed = test::RunCommand(error.substr(error.rfind(": ssh-keygen") + 2));
+    ASSERT_EQ(removed.status, 0) << removed.output;
+    EXPECT_THAT(ReadFile(KnownHosts()), Not(HasSubstr(line.substr(line.find(' ')))));
+    EXPECT_THAT(Upload(server.Settings(L"", L"tp.html")), HasSubstr("Palvelimen SSH-avain on tuntematon"));
 }
 
 TEST_F(SecureUploadTest, TheConnectionTestOverSftpReportsItAndLeavesNothing) {
