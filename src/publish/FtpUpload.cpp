@@ -3,6 +3,9 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <random>
+#include <utility>
+#include <vector>
 
 #include "base/AppLog.h"
 #include "base/Translator.h"
@@ -40,6 +43,11 @@ struct TransferContext {
     std::string password;
     CTransferSecurity* security = nullptr;
     bool debug = false;  // libcurl's messages go to the application log
+    // A connection that only tidies up after a transfer (removes or renames files there): the
+    // uploader's Abort lets it finish; only the uploader's destruction ends it.
+    bool tidying = false;
+    // The server may hold (part of) the file: the upload command went out or its bytes were read.
+    bool fileOpenedThere = false;
 };
 
 // Each line of a header message: the commands and replies of the control connection.
@@ -80,10 +88,13 @@ std::string MaskPassLine(std::string_view line) {
 // Watches the control connection for the TLS upgrade on every transfer; writes libcurl's
 // messages to the application log only in debug mode.
 int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* context) {
-    const auto* transfer = static_cast<const TransferContext*>(context);
+    auto* transfer = static_cast<TransferContext*>(context);
     const std::string_view header(data, ::strnlen(data, size));
     if (type == CURLINFO_HEADER_OUT)
-        ForEachLine(header, [transfer](std::string_view line) { transfer->security->OnCommandSent(line); });
+        ForEachLine(header, [transfer](std::string_view line) {
+            transfer->security->OnCommandSent(line);
+            if (AsciiStartsWithIgnoreCase(line, "STOR ")) transfer->fileOpenedThere = true;
+        });
     if (type == CURLINFO_HEADER_IN)
         ForEachLine(header, [transfer](std::string_view line) { transfer->security->OnReplyRead(line); });
     if (!transfer->debug) return 0;
@@ -115,12 +126,14 @@ int DebugCallback(CURL*, curl_infotype type, char* data, size_t size, void* cont
 // The uploader's read function: the file's bytes until the transfer is to end.
 size_t ReadCallback(char* buffer, size_t size, size_t count, void* data) {
     auto* context = static_cast<TransferContext*>(data);
+    context->fileOpenedThere = true;
     if (context->uploader->IsAbortRequested()) return CURL_READFUNC_ABORT;
-    return std::fread(buffer, size, count, context->file);
+    return context->file ? std::fread(buffer, size, count, context->file) : 0;
 }
 
 int ProgressCallback(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<TransferContext*>(data)->uploader->IsAbortRequested() ? 1 : 0;
+    const auto* context = static_cast<TransferContext*>(data);
+    return (context->tidying ? context->uploader->IsStopping() : context->uploader->IsAbortRequested()) ? 1 : 0;
 }
 
 size_t PlainRead(char* buffer, size_t size, size_t count, void* context) {
@@ -182,11 +195,9 @@ void MakeSftpPathRelativeToHome(std::string& url, size_t pathStart) {
     if (url.compare(pathStart, 3, "/~/") != 0) url.insert(pathStart + 1, "~/");
 }
 
-// The post-transfer command that removes the test file: FTP's in the folder the transfer went to,
-// SFTP's with the path from the login folder (quoted, for the blanks a folder may hold; an SFTP
-// server resolves a relative path against the login folder).
-std::string DeleteTestFileCommand(const CServerSettings& target, const std::string& name) {
-    if (!target.IsSftp()) return "DELE " + name;
+// A path in an SFTP command: from the login folder (an SFTP server resolves a relative path
+// against it), quoted for the blanks a folder may hold.
+std::string SftpCommandPath(const CServerSettings& target, const std::string& name) {
     std::string path = ToUtf8(target.GetServerFolder());
     while (!path.empty() && path.front() == '/') path.erase(0, 1);
     if (path.starts_with("~/")) path.erase(0, 2);
@@ -197,8 +208,36 @@ std::string DeleteTestFileCommand(const CServerSettings& target, const std::stri
         if (c == '"' || c == '\\') quoted += '\\';
         quoted += c;
     }
-    return "rm \"" + quoted + "\"";
+    return "\"" + quoted + "\"";
 }
+
+// The command that removes the file `name` of the settings' folder: FTP's runs in the folder the
+// transfer went to, SFTP's names the path from the login folder.
+std::string RemoveCommand(const CServerSettings& target, const std::string& name) {
+    if (!target.IsSftp()) return "DELE " + name;
+    return "rm " + SftpCommandPath(target, name);
+}
+
+// The commands that rename the file `from` of the settings' folder to `to` in the same folder.
+std::vector<std::string> RenameCommands(const CServerSettings& target, const std::string& from, const std::string& to) {
+    if (!target.IsSftp()) return {"RNFR " + from, "RNTO " + to};
+    return {"rename " + SftpCommandPath(target, from) + " " + SftpCommandPath(target, to)};
+}
+
+// Commands for libcurl, freed with the list.
+class CCommandList {
+public:
+    explicit CCommandList(const std::vector<std::string>& commands) {
+        for (const std::string& command : commands) list_ = curl_slist_append(list_, command.c_str());
+    }
+    ~CCommandList() { curl_slist_free_all(list_); }
+    CCommandList(const CCommandList&) = delete;
+    CCommandList& operator=(const CCommandList&) = delete;
+    curl_slist* Get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
 
 }  // namespace
 
@@ -431,11 +470,134 @@ void CFtpUpload::Run(const Job& job) {
     Notify([&job, success](IFtpUploadListener& l) { l.OnUploadFinished(job.settings, success); });
 }
 
+// --- replacing the file on the server -----------------------------------------------------------
+
+namespace {
+
+int Perform(CURL* curl, bool debug) {
+    const int result = static_cast<int>(curl_easy_perform(curl));
+    if (debug) CAppLog::GetInstance().Print(L"%s CURL easy cleanup\r\n", kTagText);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+// A name for a file beside `fileName` in its folder that no one else picks: hidden (a dot first),
+// the file's own name, a random number and `suffix`.
+std::wstring NameBeside(const std::wstring& fileName, const wchar_t* suffix) {
+    std::random_device random;
+    const unsigned long long number = (static_cast<unsigned long long>(random()) << 32) ^ random();
+    return FormatWide(L".%s.%016llx%s", fileName, number, suffix);
+}
+
+// Runs `commands` on a connection of its own, after the login: in the target's folder for FTP,
+// with paths from the login folder for SFTP. libcurl's result.
+int RunCommands(CFtpUpload& uploader, const CServerSettings& target, CTransferSecurity& security,
+                const std::vector<std::string>& commands) {
+    CURL* curl = curl_easy_init();
+    if (!curl) return CURLE_FAILED_INIT;
+    CServerSettings folder;
+    folder.CopyFrom(target);
+    folder.SetFileName({});
+    TransferContext context{&uploader, nullptr, ToUtf8(target.GetPassword()), &security};
+    context.tidying = true;
+    const std::string url = TransferUrl(folder);
+    SetCommonOptions(curl, folder, url, target.GetTimeout(), context);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
+    const CCommandList list(commands);
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, list.Get());
+    return Perform(curl, target.GetDebugMode());
+}
+
+// A transfer that failed may have left its temporary file on the server: it is removed when the
+// server lets it be (on a connection of its own, with its own security state so that the
+// failure's reason stays the transfer's). A removal that fails is only logged.
+void RemoveTemporaryFile(CFtpUpload& uploader, const CServerSettings& target, const std::wstring& temporary) {
+    auto& log = CAppLog::GetInstance();
+    CTransferSecurity security(target, UserKnownHostsFile());
+    const int result = RunCommands(uploader, target, security, {RemoveCommand(target, ToUtf8(temporary))});
+    if (result == 0)
+        log.Print(L"%s The incomplete file %s was removed from the server\r\n", kTagText, temporary);
+    else
+        log.PrintWarning(L"%s The incomplete file %s could not be removed from the server. Error %d. %s\r\n", kTagText,
+                         temporary, result, CurlText(result));
+}
+
+// Some servers refuse to rename a file over one that exists (OpenSSH's SFTP server does; libcurl
+// offers no other SFTP rename). Then the old file steps aside under a name of its own, the new one
+// takes the name, and the old one is removed. Should the new one not get the name, the old one gets
+// it back: the name never holds a part of a file, only for a moment nothing. libcurl's result.
+int RenameWithTheOldFileAside(CFtpUpload& uploader, const CServerSettings& target, CTransferSecurity& security,
+                              const std::wstring& temporary) {
+    auto& log = CAppLog::GetInstance();
+    const std::string finalName = ToUtf8(target.GetFileName());
+    const std::wstring aside = NameBeside(target.GetFileName(), L".old");
+    log.PrintWarning(L"%s The server did not rename %s over %s; the old file is moved aside first\r\n", kTagText,
+                     temporary, target.GetFileName());
+    int result = RunCommands(uploader, target, security, RenameCommands(target, finalName, ToUtf8(aside)));
+    if (result != 0) return result;  // the old file stands as it was
+    result = RunCommands(uploader, target, security, RenameCommands(target, ToUtf8(temporary), finalName));
+    if (result != 0) {
+        CTransferSecurity restoring(target, UserKnownHostsFile());
+        if (RunCommands(uploader, target, restoring, RenameCommands(target, ToUtf8(aside), finalName)) != 0)
+            log.PrintError(L"%s The previous file could not be given its name back; it is on the server as %s\r\n",
+                           kTagText, aside);
+        return result;
+    }
+    CTransferSecurity removing(target, UserKnownHostsFile());
+    if (const int removed = RunCommands(uploader, target, removing, {RemoveCommand(target, ToUtf8(aside))});
+        removed != 0)
+        log.PrintWarning(L"%s The previous file %s could not be removed from the server. Error %d. %s\r\n", kTagText,
+                         aside, removed, CurlText(removed));
+    return 0;
+}
+
+// Sends what the context reads (`size` bytes) with `curl` (which it cleans up) under a temporary
+// name in the target's folder and renames it over the target once the server has the whole file,
+// so that the file under the target's name is always the old one or the new one, whole; a transfer
+// that fails removes its temporary file when it can. libcurl's result.
+int SendReplacing(CURL* curl, CFtpUpload& uploader, const CServerSettings& target, CTransferSecurity& security,
+                  TransferContext& context, curl_off_t size) {
+    const std::wstring temporary = NameBeside(target.GetFileName(), L".part");
+    CServerSettings staged;
+    staged.CopyFrom(target);
+    staged.SetFileName(temporary);
+    const std::string url = TransferUrl(staged);
+    SetCommonOptions(curl, staged, url, target.GetTimeout(), context);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, size);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &context);
+    // Also while waiting for the server, not only between reads of the file.
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
+    // Run by libcurl only after the server has confirmed the whole file.
+    const CCommandList rename(RenameCommands(target, ToUtf8(temporary), ToUtf8(target.GetFileName())));
+    curl_easy_setopt(curl, CURLOPT_POSTQUOTE, rename.Get());
+
+    int result = Perform(curl, target.GetDebugMode());
+    if (result == CURLE_QUOTE_ERROR) result = RenameWithTheOldFileAside(uploader, target, security, temporary);
+    if (result != 0 && context.fileOpenedThere) RemoveTemporaryFile(uploader, target, temporary);
+    return result;
+}
+
+}  // namespace
+
 int CFtpUpload::Transfer(const Job& job) {
     auto& log = CAppLog::GetInstance();
     const CServerSettings& settings = job.settings;
     const bool debug = settings.GetDebugMode();
 
+    if (const std::wstring problem = settings.FileNameProblem(); !problem.empty()) {
+        SetErrorText(Failure(problem));
+        log.PrintError(L"%s Not uploaded: the file name %s is not a plain name in the server folder\r\n", kTagText,
+                       settings.GetFileName());
+        return kNotAttempted;
+    }
     const int startup = GetFtpLibraryStartupResult();
     if (startup != 0) {
         SetErrorText(Failure(TranslateText(L"FTP-kirjaston alustus epäonnistui")));
@@ -472,21 +634,16 @@ int CFtpUpload::Transfer(const Job& job) {
     } else if (context.file && job.check && !job.check->IsDone() && (result = KeepPreviousFile(job, security)) != 0) {
         // The file on the server was not kept: it is not replaced either.
     } else if (context.file) {
-        const std::string url = TransferUrl(settings);
-        SetCommonOptions(curl, settings, url, settings.GetTimeout(), context);
-        curl_easy_setopt(curl, CURLOPT_READDATA, &context);
-        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
-        // Also while waiting for the server, not only between reads of the file.
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &context);
-
         log.Print(L"%s Performing upload\r\n", kTagText);
-        result = static_cast<int>(curl_easy_perform(curl));
+        result = SendReplacing(std::exchange(curl, nullptr), *this, settings, security, context,
+                               static_cast<curl_off_t>(size));
         if (result != 0) {
             if (result == kAborted)
                 SetErrorText(Failure(TranslateText(L"Lataus peruutettu")));
+            else if (result == CURLE_QUOTE_ERROR)
+                SetErrorText(FormatWide(L"%s. %s: %d. %s", UploadFailed(), TranslateText(L"Virhe"), result,
+                                        TranslateText(L"Palvelin ei antanut nimetä ladattua tiedostoa sen omalle "
+                                                      L"nimelle; vanha tiedosto jäi palvelimelle")));
             else
                 SetErrorText(FormatWide(L"%s. %s: %d. %s", UploadFailed(), TranslateText(L"Virhe"), result,
                                         security.FailureReason(result)));
@@ -500,8 +657,10 @@ int CFtpUpload::Transfer(const Job& job) {
         context.file = nullptr;
     }
     if (context.file) std::fclose(context.file);
-    if (debug) log.Print(L"%s CURL easy cleanup\r\n", kTagText);
-    curl_easy_cleanup(curl);
+    if (curl) {
+        if (debug) log.Print(L"%s CURL easy cleanup\r\n", kTagText);
+        curl_easy_cleanup(curl);
+    }
     return result;
 }
 
@@ -523,17 +682,6 @@ size_t WriteCallback(char* data, size_t size, size_t count, void* context) {
     return size * count;
 }
 
-size_t NothingToRead(char*, size_t, size_t, void*) {
-    return 0;
-}
-
-int Perform(CURL* curl, bool debug) {
-    const int result = static_cast<int>(curl_easy_perform(curl));
-    if (debug) CAppLog::GetInstance().Print(L"%s CURL easy cleanup\r\n", kTagText);
-    curl_easy_cleanup(curl);
-    return result;
-}
-
 // Downloads the file the settings name into `bytes`; libcurl's result (CURLE_REMOTE_FILE_NOT_FOUND
 // when there is none).
 int Download(CFtpUpload& uploader, const CServerSettings& settings, CTransferSecurity& security, std::string& bytes) {
@@ -551,7 +699,8 @@ int Download(CFtpUpload& uploader, const CServerSettings& settings, CTransferSec
     return result;
 }
 
-// Sends `bytes` as the file the settings name; libcurl's result.
+// Sends `bytes` as the file the settings name (through a temporary name, as every upload);
+// libcurl's result.
 int UploadBytes(CFtpUpload& uploader, const CServerSettings& settings, CTransferSecurity& security,
                 const std::string& bytes) {
     CURL* curl = curl_easy_init();
@@ -562,15 +711,8 @@ int UploadBytes(CFtpUpload& uploader, const CServerSettings& settings, CTransfer
         return CURLE_READ_ERROR;
     }
     TransferContext context{&uploader, file, ToUtf8(settings.GetPassword()), &security};
-    const std::string url = TransferUrl(settings);
-    SetCommonOptions(curl, settings, url, settings.GetTimeout(), context);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(bytes.size()));
-    if (file)
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadCallback);
-    else
-        curl_easy_setopt(curl, CURLOPT_READFUNCTION, NothingToRead);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &context);
-    const int result = Perform(curl, settings.GetDebugMode());
+    const int result =
+        SendReplacing(curl, uploader, settings, security, context, static_cast<curl_off_t>(bytes.size()));
     if (file) std::fclose(file);
     return result;
 }
@@ -632,6 +774,10 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
         reporter.ShowError(TranslateText(L"Tiedoston nimeä ei ole määritetty"));
         return false;
     }
+    if (const std::wstring problem = settings.FileNameProblem(); !problem.empty()) {
+        reporter.ShowError(problem);
+        return false;
+    }
     CURL* curl = GetFtpLibraryStartupResult() == 0 ? curl_easy_init() : nullptr;
     if (!curl) {
         reporter.ShowError(TranslateText(L"FTP-kirjaston alustaminen epäonnistui"));
@@ -680,7 +826,7 @@ bool TestConnection(const CServerSettings& settings, IFtpTestReporter& reporter)
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, PlainRead);
     curl_easy_setopt(curl, CURLOPT_READDATA, &context);
     // The server deletes the test file as soon as it has it.
-    const std::string deleteCommand = DeleteTestFileCommand(target, ToUtf8(name));
+    const std::string deleteCommand = RemoveCommand(target, ToUtf8(name));
     curl_slist* commands = curl_slist_append(nullptr, deleteCommand.c_str());
     curl_easy_setopt(curl, CURLOPT_POSTQUOTE, commands);
 

@@ -4,6 +4,13 @@
 // files handed over while a transfer runs wait in its queue. TestConnection is the server settings
 // page's connection test.
 //
+// A transfer never writes the public file itself: it sends the file under a hidden temporary name in
+// the server folder and renames it over the public name once the server has confirmed the whole
+// file (FTP "RNFR"/"RNTO", SFTP "rename"), so that readers of the page see the old file or the new
+// one, whole, whatever happens to the connection. A transfer that fails removes its temporary file
+// on a short connection of its own when the server lets it. The file name is a name: one with a
+// folder in it is refused before any connection (the folder setting holds the folders).
+//
 // The password goes to libcurl as an option, never inside a URL, and never reaches the
 // application log: in debug mode the client's "PASS" command is written as "PASS ****". FTP asks
 // the server for TLS as the settings choose, SFTP checks the host key (TransferSecurity.h). Temporary
@@ -125,6 +132,8 @@ public:
 
     // Whether the running transfer is to end at its next read (Abort, destruction).
     bool IsAbortRequested() const { return abort_ || stopping_; }
+    // Whether the uploader is being destroyed: even the tidying up after a transfer ends then.
+    bool IsStopping() const { return stopping_; }
 
 private:
     struct Job {

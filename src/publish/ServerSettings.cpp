@@ -4,7 +4,9 @@
 
 #include "base/CryptString.h"
 #include "base/SettingsXml.h"
+#include "base/Translator.h"
 #include "platform/TextCase.h"
+#include "platform/WideFormat.h"
 
 namespace norvalo {
 
@@ -142,6 +144,17 @@ std::wstring CServerSettings::GetURL() const {
     }
     if (!fileName_.empty()) AppendWithoutLeadingSlash(url, fileName_);
     return url;
+}
+
+std::wstring CServerSettings::FileNameProblem() const {
+    const auto isControl = [](wchar_t c) { return c < 0x20 || c == 0x7F; };
+    if (std::any_of(fileName_.begin(), fileName_.end(), isControl))
+        return TranslateText(L"Tiedoston nimessä ei voi olla ohjausmerkkejä");
+    const bool folder =
+        fileName_ == L"." || fileName_ == L".." || fileName_.find_first_of(L"/\\") != std::wstring::npos;
+    if (!folder) return {};
+    return FormatWide(L"%s: %s. %s", TranslateText(L"Tiedoston nimessä ei voi olla kansiota"), fileName_,
+                      TranslateText(L"Kansio annetaan kohdassa Hakemisto palvelimella"));
 }
 
 bool CServerSettings::IsSftp() const { return StartsWithIgnoreCase(host_, L"sftp://"); }

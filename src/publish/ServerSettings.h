@@ -45,6 +45,11 @@ public:
     // The port the transfer connects to: the setting, except that an SFTP host left at FTP's
     // default 21 goes to SSH's 22.
     unsigned GetTransferPort() const;
+    // Why the file name cannot name the file in the server folder (translated); empty when it is
+    // a plain name. The folder setting holds the folders: a name with a folder in it ("a/b.html",
+    // "../x.html", "/x.html", "a\\b.html"), "." or ".." is refused, and so is a control character
+    // (a line break would end the command to the server and start another).
+    std::wstring FileNameProblem() const;
 
     const std::wstring& GetHost() const { return host_; }
     unsigned GetPort() const { return port_; }

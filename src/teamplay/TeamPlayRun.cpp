@@ -90,6 +90,12 @@ bool CTeamPlayRun::CheckSettings() {
         return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
                                  styleSheet));
 
+    // The file name on the server is a name; the folder setting holds the folders.
+    if (settings_.GetUpload()) {
+        if (const std::wstring problem = settings_.GetServer().FileNameProblem(); !problem.empty())
+            return Refuse(problem + L"!!!", true);
+    }
+
     if (!settings_.IsPublicCompetition()) {
         const auto& names = settings_.GetTeamNames();
         if (names.empty())

@@ -2,17 +2,22 @@
 // exist yet, a wrong password, no server, a server that never answers, a transfer aborted in the
 // middle and one ended by destroying the uploader, several files in the queue, the connection
 // test that leaves nothing behind, the user's texts and the log lines, the password kept out of
-// the application log in debug mode, and no temporary file left in the temporary folder.
+// the application log in debug mode, and no temporary file left in the temporary folder. Servers
+// that stall or cut the connection in the middle of a transfer leave the public file as it was, and
+// a file name with a folder in it goes nowhere.
 #include "publish/FtpUpload.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <mutex>
+#include <regex>
 #include <thread>
 
 #include "base/Translator.h"
@@ -61,6 +66,13 @@ private:
     }
     mutable std::mutex lock_;
     std::vector<std::string> events_;
+};
+
+class RecordingReporter : public IFtpTestReporter {
+public:
+    void ShowError(const std::wstring& text) override { shown.push_back("error: " + ToUtf8(text)); }
+    void ShowInformation(const std::wstring& text) override { shown.push_back("info: " + ToUtf8(text)); }
+    std::vector<std::string> shown;
 };
 
 std::string Bytes(size_t size) {
@@ -153,9 +165,101 @@ TEST_F(FtpUploadTest, UploadsIntoAFolderThatDoesNotExistYetAndDeletesTheCopy) {
     EXPECT_EQ(entries[3], L"WARNING:  [FTP]  The server did not offer TLS: the password was sent unencrypted");
 }
 
+// A server that fails in the middle of a transfer: it stops reading (the transfer times out), or it
+// cuts the connections. The file under the public name stays the old one, whole, and the part of
+// the new one that arrived is removed.
+TEST_F(FtpUploadTest, AnUploadCutOffInTheMiddleLeavesThePublicFileAsItWas) {
+    struct Case {
+        const char* name;
+        long stallAfter;
+        long dropAfter;
+    };
+    const Case cases[] = {
+        {"stalls", 64 * 1024, 0},
+        {"drops", 0, 64 * 1024},
+    };
+    const std::string old = "<html>Eilisen tulokset, kokonaiset</html>\n";
+    const auto RemovedTemporaryFiles = [this] {
+        static const std::regex removed("The incomplete file \\.tulokset\\.html\\.[0-9a-f]{16}\\.part was removed");
+        const std::string text = Entries(log_);
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), removed), std::sregex_iterator());
+    };
+    long cutOff = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServer::Options options;
+        options.stallAfter = c.stallAfter;
+        options.dropAfter = c.dropAfter;
+        FtpServer server(options);
+        std::filesystem::create_directories(server.Home() / "liiga");
+        std::ofstream(server.Home() / "liiga" / "tulokset.html", std::ios::binary) << old;
+        CServerSettings settings = server.Settings(L"liiga", L"tulokset.html", 1);
+        CFtpUpload upload(&settings);
+        const auto start = Clock::now();
+        ASSERT_TRUE(upload.Upload(HandedOverCopy(Bytes(1 << 20))));
+        ASSERT_TRUE(upload.WaitUntilIdle(std::chrono::seconds(15)));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+
+        EXPECT_NE(upload.GetResultCode(), 0);
+        EXPECT_THAT(ToUtf8(upload.GetErrorText()), HasSubstr("Lataus palvelimelle epäonnistui. Virhe: "));
+        EXPECT_THAT(server.Log(), HasSubstr(std::string(c.name).substr(0, 4)));  // the fault did strike
+        const std::string onServer = ReadFile(server.Home() / "liiga" / "tulokset.html");
+        EXPECT_TRUE(onServer == old) << "the public file holds " << onServer.size() << " bytes, not the old "
+                                     << old.size();
+        EXPECT_THAT(server.Files(), ElementsAre("liiga/tulokset.html")) << "no part of the new file is left";
+        ++cutOff;
+        EXPECT_EQ(RemovedTemporaryFiles(), cutOff);
+    }
+}
+
+// The public name only ever receives a whole file: with an old file there, the new one replaces it
+// whole, and nothing else is left in the folder.
+TEST_F(FtpUploadTest, AnUploadReplacesTheOldFileWholeThroughATemporaryName) {
+    FtpServer server;
+    std::filesystem::create_directories(server.Home() / "liiga");
+    std::ofstream(server.Home() / "liiga" / "tulokset.html", std::ios::binary) << "vanha";
+    CServerSettings settings = server.Settings(L"liiga", L"tulokset.html");
+    CFtpUpload upload(&settings);
+    const std::string content = Bytes(300 * 1024);
+    ASSERT_TRUE(upload.Upload(HandedOverCopy(content)));
+    ASSERT_TRUE(upload.WaitUntilIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(upload.GetResultCode(), 0);
+    EXPECT_EQ(ReadFile(server.Home() / "liiga" / "tulokset.html"), content);
+    EXPECT_THAT(server.Files(), ElementsAre("liiga/tulokset.html"));
+    const std::string log = server.Log();
+    EXPECT_THAT(log, Not(HasSubstr("STOR " + (server.Home() / "liiga" / "tulokset.html").string())))
+        << "the public name is never written to";
+    EXPECT_THAT(log, HasSubstr("RNTO " + (server.Home() / "liiga" / "tulokset.html").string()));
+}
+
+// The file name is a name: a folder in it would put the file outside the server folder (or
+// anywhere the login reaches). Refused before any connection, with the reason.
+TEST_F(FtpUploadTest, AFileNameWithAFolderInItIsRefusedBeforeConnecting) {
+    FtpServer server;
+    std::filesystem::create_directories(server.Home() / "a" / "b");
+    for (const wchar_t* name : {L"../../x.html", L"../x.html", L"c/x.html", L"/x.html", L"..\\x.html", L".."}) {
+        SCOPED_TRACE(ToUtf8(name));
+        CServerSettings settings = server.Settings(L"a/b", name);
+        CFtpUpload upload(&settings);
+        ASSERT_TRUE(upload.Upload(HandedOverCopy("x")));
+        upload.WaitUntilIdle();
+        EXPECT_EQ(upload.GetResultCode(), CFtpUpload::kNotAttempted);
+        EXPECT_EQ(upload.GetErrorText(), L"Lataus palvelimelle epäonnistui. Tiedoston nimessä ei voi olla kansiota: " +
+                                             std::wstring(name) + L". Kansio annetaan kohdassa Hakemisto palvelimella");
+        RecordingReporter reporter;
+        EXPECT_FALSE(TestConnection(settings, reporter));
+        EXPECT_THAT(reporter.shown, ElementsAre("error: Tiedoston nimessä ei voi olla kansiota: " + ToUtf8(name) +
+                                                ". Kansio annetaan kohdassa Hakemisto palvelimella"));
+    }
+    EXPECT_THAT(server.Files(), IsEmpty());
+    EXPECT_THAT(server.Log(), Not(HasSubstr("USER"))) << "no connection was made";
+    EXPECT_THAT(Entries(log_), HasSubstr("ERROR:  [FTP]  Not uploaded: the file name ../../x.html is not a plain name "
+                                         "in the server folder\n"));
+}
+
 TEST_F(FtpUploadTest, AFileTheCallerKeepsIsNotDeleted) {
     FtpServer server;
-    CServerSettings settings = server.Settings(L"", L"/oma.html");
+    CServerSettings settings = server.Settings(L"", L"oma.html");
     CFtpUpload upload(&settings);
     const auto mine = files_.Write("oma.html", "oma");
     ASSERT_TRUE(upload.Upload(mine, false));
@@ -248,13 +352,14 @@ TEST_F(FtpUploadTest, AbortEndsATransferInTheMiddleWithResult42) {
     const auto copy = HandedOverCopy(Bytes(8 << 20));
     ASSERT_TRUE(upload.Upload(copy));
 
-    // Some bytes have arrived, far from all of them.
-    const auto arrived = server.Home() / "hidas" / "iso.bin";
+    // Some bytes have arrived (under the transfer's temporary name), far from all of them.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     const auto arrivedSize = [&] {
         std::error_code error;
-        const auto size = std::filesystem::file_size(arrived, error);
-        return error ? std::uintmax_t{0} : size;
+        std::uintmax_t size = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(server.Home() / "hidas", error))
+            size = std::max(size, entry.file_size(error));
+        return size;
     };
     while (arrivedSize() < 64 * 1024 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -272,7 +377,7 @@ TEST_F(FtpUploadTest, AbortEndsATransferInTheMiddleWithResult42) {
     EXPECT_EQ(upload.GetErrorText(), L"Lataus palvelimelle epäonnistui. Lataus peruutettu");
     EXPECT_THAT(listener.Events(), ElementsAre("started iso.bin", "finished iso.bin failed"));
     EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy is deleted after an aborted transfer too";
-    EXPECT_LT(arrivedSize(), std::uintmax_t{8 << 20});
+    EXPECT_THAT(server.Files(), IsEmpty()) << "the part that arrived is removed; the file's name was never taken";
     EXPECT_THAT(Entries(log_), HasSubstr("ERROR:  [FTP]  Error 42 uploading file. "));
 }
 
@@ -431,7 +536,10 @@ TEST_F(FtpUploadTest, DebugModeLogsTheConversationWithoutThePassword) {
     EXPECT_THAT(text, HasSubstr(" [FTP]  CURL Easy init\n"));
     EXPECT_THAT(text, HasSubstr(" [FTP] USER norvalo\n"));
     EXPECT_THAT(text, HasSubstr(" [FTP] PASS ****\n"));
-    EXPECT_THAT(text, HasSubstr(" [FTP] STOR a.html\n"));
+    // The bytes go under a hidden name of their own, which then takes the file's name.
+    EXPECT_THAT(text, testing::ContainsRegex(" \\[FTP\\] STOR \\.a\\.html\\.[0-9a-f]{16}\\.part\n"));
+    EXPECT_THAT(text, testing::ContainsRegex(" \\[FTP\\] RNFR \\.a\\.html\\.[0-9a-f]{16}\\.part\n"));
+    EXPECT_THAT(text, HasSubstr(" [FTP] RNTO a.html\n"));
     EXPECT_THAT(text, HasSubstr(" [FTP] 7 bytes of data sent\n"));
     EXPECT_THAT(text, HasSubstr(" [FTP]  CURL easy cleanup\n"));
     EXPECT_THAT(log_.Text(), Not(HasSubstr(server.Password())));
@@ -497,13 +605,6 @@ TEST(FtpUrlTest, TheLoggedAddressNamesThePortOfTheTransfer) {
 }
 
 // --- the connection test -----------------------------------------------------------------------
-
-class RecordingReporter : public IFtpTestReporter {
-public:
-    void ShowError(const std::wstring& text) override { shown.push_back("error: " + ToUtf8(text)); }
-    void ShowInformation(const std::wstring& text) override { shown.push_back("info: " + ToUtf8(text)); }
-    std::vector<std::string> shown;
-};
 
 TEST_F(FtpUploadTest, TheConnectionTestLeavesNoFileOnTheServerNorHere) {
     FtpServer server;
@@ -616,7 +717,10 @@ TEST_F(FtpUploadTest, ErrorTextsFollowTheChosenLanguage) {
           L"Lataus peruutettu", L"Virhe", L"Palvelimen osoitetta ei ole määritetty",
           L"Tiedoston nimeä ei ole määritetty", L"FTP-kirjaston alustaminen epäonnistui",
           L"Testitiedostoon kirjoittaminen epäonnistui", L"Testitiedoston koon lukeminen epäonnistui",
-          L"Yhteyden muodostaminen palvelimeen epäonnistui", L"Yhteys palvelimeen muodostettu"})
+          L"Yhteyden muodostaminen palvelimeen epäonnistui", L"Yhteys palvelimeen muodostettu",
+          L"Tiedoston nimessä ei voi olla kansiota", L"Kansio annetaan kohdassa Hakemisto palvelimella",
+          L"Tiedoston nimessä ei voi olla ohjausmerkkejä",
+          L"Palvelin ei antanut nimetä ladattua tiedostoa sen omalle nimelle; vanha tiedosto jäi palvelimelle"})
         EXPECT_NE(translator.TranslateText(text), text) << ToUtf8(text);
     SetTranslator(nullptr);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "base/Translator.h"
 #include "platform/CodePage.h"
@@ -316,6 +317,30 @@ TEST_F(SecureUploadTest, SftpUploadsIntoAMissingFolderOfTheLoginFolder) {
     EXPECT_EQ(ReadFile(server.Home() / "tulokset" / "kevät 2011" / "tp.html"), kContent);
     EXPECT_THAT(log_.Text(), Not(HasSubstr(server.Password())));
     EXPECT_THAT(LogText(), Not(HasSubstr("unencrypted")));
+}
+
+// The new file goes under a temporary name and is renamed over the old one. OpenSSH's SFTP server
+// refuses to rename onto an existing name: there the old file steps aside for the new one and is
+// removed. Either way the public name is never written to and only the new file is left.
+TEST_F(SecureUploadTest, SftpReplacesTheOldFileWholeAlsoWhereTheServerWillNotRenameOverIt) {
+    for (const bool renameOver : {true, false}) {
+        SCOPED_TRACE(renameOver ? "rename over an existing file" : "no rename over an existing file");
+        const SftpServer server(renameOver);
+        TrustHostKey(server.KnownHostsLine());
+        std::filesystem::create_directories(server.Home() / "liiga");
+        std::ofstream(server.Home() / "liiga" / "tp.html", std::ios::binary) << "vanha";
+        EXPECT_EQ(Upload(server.Settings(L"liiga", L"tp.html")), "");
+        EXPECT_EQ(ReadFile(server.Home() / "liiga" / "tp.html"), kContent);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(server.Home() / "liiga"))
+            names.push_back(entry.path().filename().string());
+        EXPECT_THAT(names, ElementsAre("tp.html"));
+        EXPECT_THAT(server.Log(), Not(HasSubstr("open /liiga/tp.html"))) << "the public name is never written to";
+        EXPECT_THAT(server.Log(), HasSubstr(renameOver ? "rename /liiga/.tp.html." : "rename refused /liiga/tp.html"));
+        if (!renameOver) {
+            EXPECT_THAT(LogText(), HasSubstr("the old file is moved aside first"));
+        }
+    }
 }
 
 TEST_F(SecureUploadTest, SftpWithAWrongPasswordIsDenied) {

@@ -9,6 +9,7 @@
 
 #include "base/CryptString.h"
 #include "base/SettingsXml.h"
+#include "platform/CodePage.h"
 
 namespace norvalo {
 namespace {
@@ -329,6 +330,40 @@ TEST(ServerSettingsTest, SecurityReadsKnownChoicesAndFallsBackToTlsWhenOffered) 
     }
     EXPECT_EQ(Loaded("<trustedcertificate>/etc/seura.pem</trustedcertificate>").GetTrustedCertificateFile(),
               L"/etc/seura.pem");
+}
+
+// The file name is a name in the server folder: a folder in it, in any spelling, is refused with the
+// reason, and so is a control character (a line break would start another command to the server).
+TEST(ServerSettingsTest, TheFileNameIsAPlainName) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* problem;
+    } cases[] = {
+        {L"tulokset.html", L""},
+        {L"", L""},  // unset: the upload and the test say so in their own words
+        {L"kevät 2011 #1.html", L""},
+        {L".htaccess-vanha", L""},
+        {L"..tulokset", L""},
+        {L"../../x.html",
+         L"Tiedoston nimessä ei voi olla kansiota: ../../x.html. Kansio annetaan kohdassa Hakemisto palvelimella"},
+        {L"a/b.html",
+         L"Tiedoston nimessä ei voi olla kansiota: a/b.html. Kansio annetaan kohdassa Hakemisto palvelimella"},
+        {L"/x.html",
+         L"Tiedoston nimessä ei voi olla kansiota: /x.html. Kansio annetaan kohdassa Hakemisto palvelimella"},
+        {L"..\\x.html",
+         L"Tiedoston nimessä ei voi olla kansiota: ..\\x.html. Kansio annetaan kohdassa Hakemisto palvelimella"},
+        {L"C:\\x.html",
+         L"Tiedoston nimessä ei voi olla kansiota: C:\\x.html. Kansio annetaan kohdassa Hakemisto palvelimella"},
+        {L"..", L"Tiedoston nimessä ei voi olla kansiota: ... Kansio annetaan kohdassa Hakemisto palvelimella"},
+        {L".", L"Tiedoston nimessä ei voi olla kansiota: .. Kansio annetaan kohdassa Hakemisto palvelimella"},
+        {L"x.html\r\nDELE index.html", L"Tiedoston nimessä ei voi olla ohjausmerkkejä"},
+        {L"x\tx.html", L"Tiedoston nimessä ei voi olla ohjausmerkkejä"},
+    };
+    for (const auto& c : cases) {
+        CServerSettings settings;
+        settings.SetFileName(c.name);
+        EXPECT_EQ(settings.FileNameProblem(), c.problem) << ToUtf8(c.name);
+    }
 }
 
 TEST(ServerSettingsTest, AnSftpHostLeftAtFtpsPortGoesToSshsPort) {

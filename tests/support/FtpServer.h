@@ -2,7 +2,8 @@
 // A real FTP server for tests: pyftpdlib on 127.0.0.1, on a free port, with one user, a password
 // and a home folder of its own in a temporary folder, started when the object is made and ended
 // when it goes. Variants: uploads throttled to a number of bytes per second (to catch a transfer
-// in the middle), and a "silent" server that accepts connections and never answers (time-outs).
+// in the middle), a "silent" server that accepts connections and never answers (time-outs), and
+// servers that fail in the middle of every upload: one stops reading, one cuts the connections.
 // With a certificate it offers FTP over TLS (pyftpdlib's TLS handler).
 // The server program is tests/support/ftp_server.py; Debian's python3-pyftpdlib and python3-openssl
 // provide the libraries (scripts/setup-debian.sh installs them).
@@ -33,6 +34,8 @@ public:
         std::string password = "Kalastaja#2011";
         long readLimit = 0;    // bytes per second the server accepts from clients; 0: no limit
         bool silent = false;   // accept and never answer
+        long stallAfter = 0;   // every upload stops being read after this many bytes; 0: never
+        long dropAfter = 0;    // every upload's connections are cut after this many bytes; 0: never
         std::string perm = "elradfmwMT";  // pyftpdlib's permissions of the user
         // A certificate and its key (PEM): the server offers TLS ("AUTH TLS"); without them it
         // refuses the command, as a server without TLS does.
@@ -102,6 +105,9 @@ private:
             args.insert(args.end(), {"--user", options_.user, "--password", options_.password, "--home",
                                      Home().string(), "--perm", options_.perm});
             if (options_.readLimit > 0) args.insert(args.end(), {"--read-limit", std::to_string(options_.readLimit)});
+            if (options_.stallAfter > 0)
+                args.insert(args.end(), {"--stall-after", std::to_string(options_.stallAfter)});
+            if (options_.dropAfter > 0) args.insert(args.end(), {"--drop-after", std::to_string(options_.dropAfter)});
             if (!options_.tlsCertificate.empty())
                 args.insert(args.end(), {"--tls-cert", options_.tlsCertificate.string(), "--tls-key",
                                          options_.tlsKey.string()});

@@ -2,7 +2,8 @@
 // A real SFTP server for tests: tests/support/sftp_server.py (Debian's python3-paramiko) on
 // 127.0.0.1, on a free port, with a host key of its own, one user and a password, and a home
 // folder in a temporary folder that the client sees as its login folder. Never a system account
-// or the machine's own SSH server.
+// or the machine's own SSH server. With `renameOver` false a rename onto an existing name fails,
+// as with OpenSSH's sftp-server.
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,12 +19,20 @@ namespace norvalo::test {
 
 class SftpServer {
 public:
-    SftpServer() {
+    explicit SftpServer(bool renameOver = true) {
         std::filesystem::create_directories(Home());
-        port_ = process_.Launch({PythonInterpreter(), SourceTreePath("tests/support/sftp_server.py").string(), "--user",
-                                 user_, "--password", password_, "--home", Home().string(), "--host-key",
-                                 (folder_.Path() / "host_key").string()},
-                                folder_.Path() / "server.log");
+        std::vector<std::string> args = {PythonInterpreter(),
+                                         SourceTreePath("tests/support/sftp_server.py").string(),
+                                         "--user",
+                                         user_,
+                                         "--password",
+                                         password_,
+                                         "--home",
+                                         Home().string(),
+                                         "--host-key",
+                                         (folder_.Path() / "host_key").string()};
+        if (!renameOver) args.push_back("--no-rename-over");
+        port_ = process_.Launch(std::move(args), folder_.Path() / "server.log");
         if (port_ <= 0)
             throw std::runtime_error("the SFTP test server did not start (needs python3-paramiko): " + Log());
     }

@@ -3,7 +3,10 @@
 
 --mode ftp (default): pyftpdlib with one user and a home folder; --read-limit throttles what
 clients upload (bytes per second); --tls-cert and --tls-key make it offer FTP over TLS ("AUTH
-TLS"), without them it refuses that command. --mode silent: accepts connections and never says a
+TLS"), without them it refuses that command. --stall-after N: each upload stops being read after N
+bytes (what has arrived is written out), as a server whose network or disk stalls in the middle;
+--drop-after N: each upload's data and control connections are cut (reset) after N bytes, as a
+server that goes away in the middle. --mode silent: accepts connections and never says a
 word (for time-outs). --mode record: passes connections on to --target-port and appends every byte
 of both directions to --record (what anyone on the network would read). Runs until it is terminated.
 """
@@ -57,6 +60,38 @@ def record(args):
         threading.Thread(target=pump, args=(server, client), daemon=True).start()
 
 
+def faulty_data_handler(base, stall_after, drop_after):
+    import struct
+
+    def reset(sock):
+        # A linger time of zero: the close sends a reset, as a connection that is cut.
+        try:
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        except OSError:
+            pass
+
+    class Faulty(base):
+        def handle_read(self):
+            super().handle_read()
+            if self.file_obj is None or self.file_obj.closed:
+                return
+            if stall_after and self.tot_bytes_received >= stall_after:
+                self.file_obj.flush()
+                self.del_channel()  # never read again: the client's bytes pile up unread
+                print("stalled after %d bytes" % self.tot_bytes_received, file=sys.stderr, flush=True)
+            elif drop_after and self.tot_bytes_received >= drop_after:
+                self.file_obj.flush()
+                print("dropped after %d bytes" % self.tot_bytes_received, file=sys.stderr, flush=True)
+                control = self.cmd_channel
+                reset(self.socket)
+                reset(control.socket)
+                control.close()
+
+        handle_read_event = handle_read
+
+    return Faulty
+
+
 def ftp(args):
     from pyftpdlib.authorizers import DummyAuthorizer
     from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
@@ -96,6 +131,8 @@ def ftp(args):
             pass
         Throttled.read_limit = args.read_limit
         Handler.dtp_handler = Throttled
+    if args.stall_after > 0 or args.drop_after > 0:
+        Handler.dtp_handler = faulty_data_handler(Handler.dtp_handler, args.stall_after, args.drop_after)
 
     server = FTPServer(("127.0.0.1", 0), Handler)
     print(server.socket.getsockname()[1], flush=True)
@@ -110,6 +147,8 @@ def main():
     parser.add_argument("--home", default=".")
     parser.add_argument("--perm", default="elradfmwMT")
     parser.add_argument("--read-limit", type=int, default=0)
+    parser.add_argument("--stall-after", type=int, default=0)
+    parser.add_argument("--drop-after", type=int, default=0)
     parser.add_argument("--tls-cert", default="")
     parser.add_argument("--tls-key", default="")
     parser.add_argument("--target-port", type=int, default=0)

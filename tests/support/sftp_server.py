@@ -5,7 +5,8 @@ Paramiko with one user and password, and a host key of its own: --host-key names
 file, made when it does not exist (its public line is written beside it, with the suffix .pub).
 The user's files live under --home, which the client sees as "/" (its login folder). Nothing of
 the machine's own accounts or SSH server is touched. Logins and file operations go to standard
-error. Runs until it is terminated.
+error. --no-rename-over: a rename onto a name that exists fails, as it does with OpenSSH's
+sftp-server (which links the new name and refuses an existing one). Runs until it is terminated.
 """
 import argparse
 import logging
@@ -62,6 +63,7 @@ class Handle(paramiko.SFTPHandle):
 
 class Files(paramiko.SFTPServerInterface):
     root = "."
+    rename_over = True
 
     def canonicalize(self, path):
         return posixpath.normpath(posixpath.join("/", path))
@@ -116,10 +118,14 @@ class Files(paramiko.SFTPServerInterface):
         return paramiko.SFTP_OK
 
     def rename(self, oldpath, newpath):
+        if not self.rename_over and os.path.lexists(self._real(newpath)):
+            print("rename refused %s" % self.canonicalize(newpath), file=sys.stderr, flush=True)
+            return paramiko.SFTP_FAILURE
         try:
             os.rename(self._real(oldpath), self._real(newpath))
         except OSError as error:
             return paramiko.SFTPServer.convert_errno(error.errno)
+        print("rename %s %s" % (self.canonicalize(oldpath), self.canonicalize(newpath)), file=sys.stderr, flush=True)
         return paramiko.SFTP_OK
 
     def mkdir(self, path, attr):
@@ -160,9 +166,11 @@ def main():
     parser.add_argument("--password", default="")
     parser.add_argument("--home", default=".")
     parser.add_argument("--host-key", required=True)
+    parser.add_argument("--no-rename-over", action="store_true")
     args = parser.parse_args()
     logging.basicConfig(stream=sys.stderr, level=logging.WARNING)
     Files.root = os.path.abspath(args.home)
+    Files.rename_over = not args.no_rename_over
     host_key = load_host_key(args.host_key)
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
