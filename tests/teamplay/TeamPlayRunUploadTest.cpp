@@ -193,6 +193,25 @@ TEST_F(TeamPlayRunUploadTest, AResultsFileThatFailsToWriteReplacesNothingAndGoes
     EXPECT_EQ(StoredFiles(server), stored + 1);
 }
 
+// The file name on the server is a name: with a folder in it the team play does not start, and
+// says where the folder belongs; nothing is written into the game's log nor sent.
+TEST_F(TeamPlayRunUploadTest, AServerFileNameWithAFolderInItRefusesTheStart) {
+    FtpServer server;
+    UploadTo(server, true, L"../../x.html");
+    game.SessionStart();
+    FullParse();
+    const std::string before = LogFile();
+    view = {};
+    EXPECT_FALSE(run.StartTeamPlay());
+    EXPECT_THAT(view.Messages(), ElementsAre("error: Tiedoston nimessä ei voi olla kansiota: ../../x.html. Kansio "
+                                             "annetaan kohdassa Hakemisto palvelimella!!!"));
+    EXPECT_TRUE(view.Called("settings tab"));
+    EXPECT_FALSE(run.IsRunning());
+    EXPECT_EQ(LogFile(), before);
+    EXPECT_THAT(view.uploads, IsEmpty());
+    EXPECT_THAT(server.Files(), IsEmpty());
+}
+
 // Last week's league page is on the server when tonight's team play starts: before tonight's first
 // page replaces it, it is kept there under its dated name, once; a restart of tonight's team play
 // keeps no copy of tonight's own page.
