@@ -414,9 +414,9 @@ void CTeamPlayRun::StopTeamPlay() {
     view_.EnableRecount(false);
 
     // Standings still waiting are of no use now: newer ones follow. The transfer under way is let
-    // end: cut off, it would leave half a page on the server, or land after the final one. When the
-    // files went up after each game, a dropped file held newer standings than the server will get,
-    // so the final file goes up then too.
+    // end: cut off, its standings would be lost (the server keeps the page before them, whole), or
+    // land after the final one. When the files went up after each game, a dropped file held newer
+    // standings than the server will get, so the final file goes up then too.
     const bool droppedNewer = uploader_.DropQueued() > 0;
     SaveAndUpload(settings_.GetSave() && !settings_.GetSaveFrequent(),
                   settings_.GetUpload() && (!settings_.GetUploadFrequent() || droppedNewer));
@@ -442,8 +442,8 @@ void CTeamPlayRun::DropTeamPlay() {
     teamPlay_.SetRunning(false);
     if (wasRunning) teamPlay_.NotifyEnded();
     // The dropped team play's waiting standings do not go up after it. A transfer under way ends by
-    // itself: cut off, it would leave half a page on the server. (A stopped team play's final file
-    // is left to go up.)
+    // itself: cut off, its standings would be lost. (A stopped team play's final file is left to
+    // go up.)
     if (wasRunning) uploader_.DropQueued();
     teamPlay_.Clear();
     counted_.clear();
