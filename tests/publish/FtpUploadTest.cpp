@@ -232,6 +232,26 @@ TEST_F(FtpUploadTest, AnUploadReplacesTheOldFileWholeThroughATemporaryName) {
     EXPECT_THAT(log, HasSubstr("RNTO " + (server.Home() / "liiga" / "tulokset.html").string()));
 }
 
+// A login that may not rename files: the new file cannot take the public name, so the old one stays
+// as it was, the new one is removed, and the user is told why.
+TEST_F(FtpUploadTest, AServerThatRefusesToRenameKeepsTheOldFileAndSaysSo) {
+    FtpServer::Options options;
+    options.perm = "elradmwMT";  // pyftpdlib's permissions without "f", renaming
+    FtpServer server(options);
+    std::ofstream(server.Home() / "tulokset.html", std::ios::binary) << "vanha";
+    CServerSettings settings = server.Settings(L"", L"tulokset.html");
+    CFtpUpload upload(&settings);
+    ASSERT_TRUE(upload.Upload(HandedOverCopy("uusi")));
+    ASSERT_TRUE(upload.WaitUntilIdle(std::chrono::seconds(20)));
+    EXPECT_EQ(upload.GetResultCode(), 21);  // CURLE_QUOTE_ERROR
+    EXPECT_EQ(upload.GetErrorText(),
+              L"Lataus palvelimelle epäonnistui. Virhe: 21. Palvelin ei antanut nimetä ladattua "
+              L"tiedostoa sen omalle nimelle; vanha tiedosto jäi palvelimelle");
+    EXPECT_EQ(ReadFile(server.Home() / "tulokset.html"), "vanha");
+    EXPECT_THAT(server.Files(), ElementsAre("tulokset.html"));
+    EXPECT_THAT(Entries(log_), HasSubstr("the old file is moved aside first"));
+}
+
 // The file name is a name: a folder in it would put the file outside the server folder (or
 // anywhere the login reaches). Refused before any connection, with the reason.
 TEST_F(FtpUploadTest, AFileNameWithAFolderInItIsRefusedBeforeConnecting) {
