@@ -288,6 +288,28 @@ TEST_F(TeamPlaySettingsPagesTest, AConnectionTestToARealServerSendsAFileThatTheS
     EXPECT_TRUE(server.Files().empty());
 }
 
+// The file name field takes a name; a folder typed into it is refused by the test with the place
+// where folders go, and the server never hears of it.
+TEST_F(TeamPlaySettingsPagesTest, AConnectionTestWithAFolderInTheFileNameIsRefusedWithTheReason) {
+    test::FtpServer server;
+    CTPServerInfoPage page;
+    page.SetSettings(&settings_);
+    page.Upload()->setChecked(true);
+    page.Host()->setText(QStringLiteral("127.0.0.1"));
+    page.Port()->setValue(server.Port());
+    page.FileName()->setText(QStringLiteral("../tulokset.html"));
+    QSignalSpy finished(&page, &CTPServerInfoPage::TestFinished);
+    page.TestConnection();
+    ASSERT_TRUE(finished.wait(15000));
+    EXPECT_FALSE(finished.front().front().toBool());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_.front().first, MessageKind::Error);
+    EXPECT_EQ(messages_.front().second, QStringLiteral("Tiedoston nimessä ei voi olla kansiota: ../tulokset.html. "
+                                                       "Kansio annetaan kohdassa Hakemisto palvelimella"));
+    EXPECT_EQ(server.Log().find("USER"), std::string::npos) << server.Log();
+    EXPECT_TRUE(server.Files().empty());
+}
+
 TEST_F(TeamPlaySettingsPagesTest, TheProtectionChoiceAndTheTrustedCertificateEditTheSettings) {
     settings_.GetServer().SetSecurity(FtpSecurity::TlsRequired);
     settings_.GetServer().SetTrustedCertificateFile(L"/etc/seura.pem");
