@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/FileChecks.h"
 
 namespace norvalo {
@@ -57,6 +60,41 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::e
         bytes.append(buffer, static_cast<size_t>(got));
     }
     ::close(descriptor);
+    return true;
+}
+
+bool ReadLimitedFile(const std::filesystem::path& path, size_t limit, std::string& bytes, std::error_code& error) {
+    bytes.clear();
+    const int descriptor = OpenRegularFileForReading(path, error);
+    if (descriptor < 0) return false;
+    const std::error_code tooLarge = std::make_error_code(std::errc::file_too_large);
+    struct stat info {};
+    if (::fstat(descriptor, &info) == 0 && static_cast<uintmax_t>(info.st_size) > limit) {
+        ::close(descriptor);
+        error = tooLarge;
+        return false;
+    }
+    // The size can change after fstat: the reads stop one byte past the limit, whatever the file does.
+    char buffer[64 * 1024];
+    while (bytes.size() <= limit) {
+        const size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
+        const ssize_t got = ::read(descriptor, buffer, wanted);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = LastSystemError();
+            ::close(descriptor);
+            bytes.clear();
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(descriptor);
+    if (bytes.size() > limit) {
+        bytes.clear();
+        error = tooLarge;
+        return false;
+    }
     return true;
 }
 

@@ -8,10 +8,12 @@
 #include "log/model/Enumerations.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
-#include "platform/PathText.h"
 #include "platform/EventChannel.h"
+#include "platform/FileChecks.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileReplace.h"
 #include "platform/LocalTime.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/TempFile.h"
 #include "platform/TextCase.h"
@@ -85,9 +87,13 @@ bool CTeamPlayRun::Refuse(const std::wstring& text, bool asError) {
 
 bool CTeamPlayRun::CheckSettings() {
     const std::wstring& styleSheet = settings_.GetStyleSheetFile();
-    std::error_code ignored;
-    if (styleSheet.empty() || !std::filesystem::is_regular_file(PathFromText(styleSheet), ignored))
+    std::error_code problem;
+    if (styleSheet.empty() || !CheckRegularFile(PathFromText(styleSheet), problem))
         return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
+                                 styleSheet));
+    // The page carries the whole style sheet: a huge file would make every results page as huge.
+    if (std::filesystem::file_size(PathFromText(styleSheet), problem) > kMaxEmbeddedFileBytes && !problem)
+        return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedosto on yli 1 Mt"),
                                  styleSheet));
 
     if (!settings_.IsPublicCompetition()) {
