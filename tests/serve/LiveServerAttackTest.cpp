@@ -256,7 +256,7 @@ TEST_F(OverlayStyleSheetTest, OneThatCannotBeServedGivesWayToTheShippedOne) {
         const auto took = Timed([&] { response = HttpGet(server->Port(), "/overlay.css"); });
         EXPECT_LT(took, 2s);
         EXPECT_EQ(response.status, 200);
-        EXPECT_EQ(response.body, Shipped());
+        EXPECT_TRUE(response.body == Shipped()) << response.body.size() << " bytes";
         EXPECT_TRUE(log.Contains("The overlay's style sheet " + c.path.string() + " cannot be served")) << log.Text();
         EXPECT_TRUE(log.Contains(c.reason)) << log.Text();
         const auto stopping = Clock::now();
@@ -274,8 +274,10 @@ TEST_F(OverlayStyleSheetTest, OneThatStopsBeingValidIsReplacedUntilItIsValidAgai
     EXPECT_EQ(HttpGet(server->Port(), "/overlay.css").body, "body { color: red; }\n");
 
     std::filesystem::resize_file(own, kMaxEmbeddedFileBytes + 1);
-    EXPECT_EQ(HttpGet(server->Port(), "/overlay.css").body, Shipped());
-    EXPECT_EQ(HttpGet(server->Port(), "/overlay.css").body, Shipped());
+    for (int request = 0; request < 2; ++request) {
+        const auto body = HttpGet(server->Port(), "/overlay.css").body;
+        EXPECT_TRUE(body == Shipped()) << body.size() << " bytes";
+    }
     // Said once when it stops, not at every request.
     const std::string cannot = "The overlay's style sheet " + own.string() + " cannot be served (File too large)";
     const std::string log1 = log.Text();
