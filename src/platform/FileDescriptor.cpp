@@ -63,15 +63,23 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::e
     return true;
 }
 
-bool ReadLimitedFile(const std::filesystem::path& path, size_t limit, std::string& bytes, std::error_code& error) {
+namespace {
+
+// What ReadLimitedFile and ReadFileShownToOthers share; `everyone`: the file must be readable by all.
+bool ReadLimited(const std::filesystem::path& path, size_t limit, bool everyone, std::string& bytes,
+                 std::error_code& error) {
     bytes.clear();
     const int descriptor = OpenRegularFileForReading(path, error);
     if (descriptor < 0) return false;
-    const std::error_code tooLarge = std::make_error_code(std::errc::file_too_large);
     struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && static_cast<uintmax_t>(info.st_size) > limit) {
+    if (::fstat(descriptor, &info) != 0)
+        error = LastSystemError();
+    else if (static_cast<uintmax_t>(info.st_size) > limit)
+        error = std::make_error_code(std::errc::file_too_large);
+    else if (everyone && (info.st_mode & S_IROTH) == 0)
+        error = MakeFileProblem(FileProblem::kPrivate);
+    if (error) {
         ::close(descriptor);
-        error = tooLarge;
         return false;
     }
     // The size can change after fstat: the reads stop one byte past the limit, whatever the file does.
@@ -83,19 +91,24 @@ bool ReadLimitedFile(const std::filesystem::path& path, size_t limit, std::strin
         if (got < 0) {
             if (errno == EINTR) continue;
             error = LastSystemError();
-            ::close(descriptor);
-            bytes.clear();
-            return false;
+            break;
         }
         bytes.append(buffer, static_cast<size_t>(got));
     }
     ::close(descriptor);
-    if (bytes.size() > limit) {
-        bytes.clear();
-        error = tooLarge;
-        return false;
-    }
-    return true;
+    if (!error && bytes.size() > limit) error = std::make_error_code(std::errc::file_too_large);
+    if (error) bytes.clear();
+    return !error;
+}
+
+}  // namespace
+
+bool ReadLimitedFile(const std::filesystem::path& path, size_t limit, std::string& bytes, std::error_code& error) {
+    return ReadLimited(path, limit, false, bytes, error);
+}
+
+bool ReadFileShownToOthers(const std::filesystem::path& path, std::string& bytes, std::error_code& error) {
+    return ReadLimited(path, kMaxEmbeddedFileBytes, true, bytes, error);
 }
 
 }  // namespace norvalo

@@ -32,4 +32,10 @@ inline constexpr size_t kMaxEmbeddedFileBytes = 1024 * 1024;
 // large", EFBIG) without reading more than `limit` + 1 bytes of it, even when it grows meanwhile.
 bool ReadLimitedFile(const std::filesystem::path& path, size_t limit, std::string& bytes, std::error_code& error);
 
+// A file the program shows to others (serves on the live page or puts into its results pages): read
+// as ReadLimitedFile with kMaxEmbeddedFileBytes, and only when its permissions let every user read
+// it. A file its owner keeps from others (FileProblem::kPrivate) is never shown, even by a program
+// that runs as root and could read it.
+bool ReadFileShownToOthers(const std::filesystem::path& path, std::string& bytes, std::error_code& error);
+
 }  // namespace norvalo

@@ -542,7 +542,7 @@ std::optional<std::string> CServerState::ReadOverlayStyleSheet() {
     CAppLog& log = CAppLog::GetInstance();
     std::string text;
     std::error_code error;
-    if (ReadLimitedFile(options.overlayStyleSheet, kMaxEmbeddedFileBytes, text, error)) {
+    if (ReadFileShownToOthers(options.overlayStyleSheet, text, error)) {
         if (!styleSheetProblem.empty())
             log.Print(L"The overlay's style sheet %s is served again\n", PathToText(options.overlayStyleSheet));
         styleSheetProblem.clear();
@@ -556,7 +556,7 @@ std::optional<std::string> CServerState::ReadOverlayStyleSheet() {
             PathToText(options.overlayStyleSheet), problem);
     styleSheetProblem = problem;
     if (!options.shippedStyleSheet.empty() &&
-        ReadLimitedFile(options.shippedStyleSheet, kMaxEmbeddedFileBytes, text, error))
+        ReadFileShownToOthers(options.shippedStyleSheet, text, error))
         return text;
     return std::nullopt;
 }

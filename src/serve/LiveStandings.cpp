@@ -34,7 +34,7 @@ std::string HostForAddress(const std::string& address) {
 bool CheckStyleSheet(const std::filesystem::path& path, std::string& error) {
     std::string text;
     std::error_code problem;
-    if (ReadLimitedFile(path, kMaxEmbeddedFileBytes, text, problem)) return true;
+    if (ReadFileShownToOthers(path, text, problem)) return true;
     error = "the overlay's style sheet " + ToUtf8(PathToText(path)) +
             " cannot be used: " + ToUtf8(SystemErrorText(problem));
     return false;

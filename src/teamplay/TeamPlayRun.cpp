@@ -87,14 +87,18 @@ bool CTeamPlayRun::Refuse(const std::wstring& text, bool asError) {
 
 bool CTeamPlayRun::CheckSettings() {
     const std::wstring& styleSheet = settings_.GetStyleSheetFile();
+    // Read as every results page will read it: the page carries the whole style sheet and is shown
+    // to others, so a huge file or one its owner keeps from others is refused here already.
+    std::string ignored;
     std::error_code problem;
-    if (styleSheet.empty() || !CheckRegularFile(PathFromText(styleSheet), problem))
-        return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
-                                 styleSheet));
-    // The page carries the whole style sheet: a huge file would make every results page as huge.
-    if (std::filesystem::file_size(PathFromText(styleSheet), problem) > kMaxEmbeddedFileBytes && !problem)
-        return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedosto on yli 1 Mt"),
-                                 styleSheet));
+    if (styleSheet.empty() || !ReadFileShownToOthers(PathFromText(styleSheet), ignored, problem)) {
+        std::wstring why = TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy");
+        if (problem == std::errc::file_too_large)
+            why = TranslateText(L"Tiimipelin tulosten html-header tiedosto on yli 1 Mt");
+        else if (problem == MakeFileProblem(FileProblem::kPrivate))
+            why = TranslateText(L"Tiimipelin tulosten html-header tiedostoa saa lukea vain sen omistaja");
+        return Refuse(FormatWide(L"%s!!!\n%s.", why, styleSheet));
+    }
 
     if (!settings_.IsPublicCompetition()) {
         const auto& names = settings_.GetTeamNames();

@@ -80,6 +80,29 @@ TEST_F(FileChecksTest, ALimitedReadRefusesWhatIsLargerOrNoPlainFile) {
     }
 }
 
+// What the program shows to others is read only when every user may read it: a file its owner keeps
+// from others stays so, even for a program that runs as root.
+TEST_F(FileChecksTest, AFileShownToOthersMustBeReadableByEveryUser) {
+    const struct {
+        std::filesystem::perms perms;
+        std::error_code expected;
+    } cases[] = {
+        {std::filesystem::perms(0644), {}},
+        {std::filesystem::perms(0444), {}},
+        {std::filesystem::perms(0640), MakeFileProblem(FileProblem::kPrivate)},
+        {std::filesystem::perms(0600), MakeFileProblem(FileProblem::kPrivate)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.perms));
+        std::filesystem::permissions(file, c.perms);
+        std::string bytes;
+        std::error_code error;
+        EXPECT_EQ(ReadFileShownToOthers(file, bytes, error), !c.expected);
+        EXPECT_EQ(error, c.expected) << error.message();
+        EXPECT_EQ(bytes, c.expected ? "" : "rivi\r\n");
+    }
+}
+
 TEST_F(FileChecksTest, TheSameFileIsKnownByItsIdentityNotItsName) {
     std::filesystem::create_symlink(file, folder.Path() / "linkki.txt");
     std::filesystem::create_hard_link(file, folder.Path() / "kova.txt");

@@ -224,6 +224,9 @@ protected:
         huge = folder.Write("iso.css", "");
         std::filesystem::resize_file(huge, kMaxEmbeddedFileBytes + 1);  // sparse: costs no disk
         std::filesystem::create_directory(folder.Path() / "kansio.css");
+        // Its owner keeps it from others; a program that runs as root could still read it.
+        secret = folder.Write("salainen.css", "body { color: red; }\n");
+        std::filesystem::permissions(secret, std::filesystem::perms(0600));
     }
 
     static std::string Shipped() { return test::ReadFile(ShippedStyleSheet()); }
@@ -231,6 +234,7 @@ protected:
     test::TempFolder folder;
     std::filesystem::path pipe;
     std::filesystem::path huge;
+    std::filesystem::path secret;
 };
 
 // The style sheet is read at every request, through the same checks as the results page's: what is
@@ -245,6 +249,7 @@ TEST_F(OverlayStyleSheetTest, OneThatCannotBeServedGivesWayToTheShippedOne) {
         {"named pipe", pipe, "Is a named pipe"},
         {"folder", folder.Path() / "kansio.css", "Is a directory"},
         {"over the size limit", huge, "File too large"},
+        {"kept from others", secret, "Not readable by every user, so not shown to others"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

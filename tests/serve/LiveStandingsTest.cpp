@@ -136,6 +136,8 @@ TEST_F(LiveStandingsTest, AStyleSheetThatCannotBeServedIsRefusedAtTheStart) {
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
     const auto huge = folder.Write("iso.css", "");
     std::filesystem::resize_file(huge, 1024 * 1024 + 1);
+    const auto secret = folder.Write("salainen.css", "body { color: red; }\n");
+    std::filesystem::permissions(secret, std::filesystem::perms(0600));
     const struct {
         std::filesystem::path path;
         const char* reason;
@@ -144,6 +146,7 @@ TEST_F(LiveStandingsTest, AStyleSheetThatCannotBeServedIsRefusedAtTheStart) {
         {pipe, "Is a named pipe, not a regular file"},
         {folder.Path(), "Is a directory"},
         {huge, "File too large"},
+        {secret, "Not readable by every user, so not shown to others"},
         {folder.Path() / "puuttuu.css", "No such file or directory"},
     };
     for (const auto& c : cases) {

@@ -159,6 +159,16 @@ TEST_F(TeamPlayRunTest, SettingsAreCheckedInOrderBeforeAStart) {
          false,
          {"warning: Tiimipelin tulosten html-header tiedosto on yli 1 Mt!!!\n%s/iso.css."},
          false},
+        {"style sheet kept from others",
+         [](CTeamPlaySettings& s, const std::filesystem::path& folder) {
+             const auto secret = folder / "salainen.css";
+             std::ofstream(secret) << "body { color: red; }";
+             std::filesystem::permissions(secret, std::filesystem::perms(0600));
+             s.SetStyleSheetFile(FromUtf8(secret.string()));
+         },
+         false,
+         {"warning: Tiimipelin tulosten html-header tiedostoa saa lukea vain sen omistaja!!!\n%s/salainen.css."},
+         false},
         {"no style sheet named",
          [](CTeamPlaySettings& s, const std::filesystem::path&) { s.SetStyleSheetFile(L""); },
          false,
