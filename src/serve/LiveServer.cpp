@@ -555,8 +555,7 @@ std::optional<std::string> CServerState::ReadOverlayStyleSheet() {
             L"instead\n",
             PathToText(options.overlayStyleSheet), problem);
     styleSheetProblem = problem;
-    if (!options.shippedStyleSheet.empty() &&
-        ReadFileShownToOthers(options.shippedStyleSheet, text, error))
+    if (!options.shippedStyleSheet.empty() && ReadFileShownToOthers(options.shippedStyleSheet, text, error))
         return text;
     return std::nullopt;
 }
