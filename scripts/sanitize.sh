@@ -4,7 +4,7 @@
 #   UndefinedBehaviorSanitizer; any finding fails its test;
 # - build-tsan/: the threaded parts (the event channel, the parse worker and its reading thread,
 #   the log tracker's poll thread, the FTP worker, the team play run over them and the live page's
-#   server) with ThreadSanitizer. Boost.Regex, Boost.Thread and cpp-httplib come uninstrumented from Debian;
+#   server) with ThreadSanitizer. Boost.Regex and Boost.Thread come uninstrumented from Debian;
 #   tests/sanitizers/tsan.supp says what that hides.
 # Usage: scripts/sanitize.sh [asan|tsan|all] (default all). Prints each part's time.
 set -euo pipefail

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ccache pkg-config git
   libboost-regex-dev libboost-thread-dev nlohmann-json3-dev
   libtinyxml2-dev libicu-dev libssl-dev
-  libzip-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libzip-dev zlib1g-dev libcurl4-openssl-dev
   qt6-base-dev qt6-qpa-plugins qt6-svg-dev libqt6svg6 libx11-dev libx11-xcb-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev
   xvfb xauth xdotool x11-utils
   python3-pyftpdlib python3-openssl python3-paramiko openssh-client openssl libxml2-utils unzip

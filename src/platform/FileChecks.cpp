@@ -19,6 +19,7 @@ public:
         case FileProblem::kDevice: return "Is a device, not a regular file";
         case FileProblem::kSocket: return "Is a socket, not a regular file";
         case FileProblem::kReadOnly: return "The file is read-only";
+        case FileProblem::kPrivate: return "Not readable by every user, so not shown to others";
         }
         return "Unknown file problem";
     }

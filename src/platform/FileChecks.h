@@ -17,6 +17,7 @@ enum class FileProblem {
     kDevice,
     kSocket,
     kReadOnly,
+    kPrivate,  // not readable by every user, so not for showing to others
 };
 const std::error_category& FileProblemCategory();
 std::error_code MakeFileProblem(FileProblem problem);

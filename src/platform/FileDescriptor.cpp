@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/FileChecks.h"
 
 namespace norvalo {
@@ -58,6 +61,54 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& bytes, std::e
     }
     ::close(descriptor);
     return true;
+}
+
+namespace {
+
+// What ReadLimitedFile and ReadFileShownToOthers share; `everyone`: the file must be readable by all.
+bool ReadLimited(const std::filesystem::path& path, size_t limit, bool everyone, std::string& bytes,
+                 std::error_code& error) {
+    bytes.clear();
+    const int descriptor = OpenRegularFileForReading(path, error);
+    if (descriptor < 0) return false;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0)
+        error = LastSystemError();
+    else if (static_cast<uintmax_t>(info.st_size) > limit)
+        error = std::make_error_code(std::errc::file_too_large);
+    else if (everyone && (info.st_mode & S_IROTH) == 0)
+        error = MakeFileProblem(FileProblem::kPrivate);
+    if (error) {
+        ::close(descriptor);
+        return false;
+    }
+    // The size can change after fstat: the reads stop one byte past the limit, whatever the file does.
+    char buffer[64 * 1024];
+    while (bytes.size() <= limit) {
+        const size_t wanted = std::min(sizeof buffer, limit + 1 - bytes.size());
+        const ssize_t got = ::read(descriptor, buffer, wanted);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = LastSystemError();
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(descriptor);
+    if (!error && bytes.size() > limit) error = std::make_error_code(std::errc::file_too_large);
+    if (error) bytes.clear();
+    return !error;
+}
+
+}  // namespace
+
+bool ReadLimitedFile(const std::filesystem::path& path, size_t limit, std::string& bytes, std::error_code& error) {
+    return ReadLimited(path, limit, false, bytes, error);
+}
+
+bool ReadFileShownToOthers(const std::filesystem::path& path, std::string& bytes, std::error_code& error) {
+    return ReadLimited(path, kMaxEmbeddedFileBytes, true, bytes, error);
 }
 
 }  // namespace norvalo

@@ -1,8 +1,11 @@
 #pragma once
-// The HTTP server of the live standings: its own threads answer requests from the latest snapshot
-// the program published, and each event stream waits for a newer snapshot and sends only the newest
-// one, so a client that reads slowly or not at all holds up nobody but itself. Stopping ends every
-// stream and closes every connection.
+// The HTTP server of the live standings: one thread of its own answers every connection without
+// blocking, from the latest snapshot the program published, and each event stream waits for a newer
+// snapshot and sends only the newest one, so a client that reads slowly or not at all holds up nobody
+// but itself. A request must arrive whole within a short deadline of its connection opening, and
+// connections are limited per client address and in all: when a limit is reached the oldest
+// connection still waiting for its request makes room, or the new one is closed at once. Stopping
+// ends every stream and closes every connection.
 //
 // Paths: "/" (links), "/overlay" (standings and scoreboard), "/overlay/teams", "/overlay/players",
 // "/results" (the results page), "/standings.json", "/events" (the event stream), "/overlay.css"
@@ -22,12 +25,21 @@ struct LiveServerOptions {
     unsigned port = 0;  // 0: the system picks a free one
     std::string token;  // empty: none is asked
     std::filesystem::path overlayStyleSheet;
-    // Event streams served at once; more are refused, so streams never take every thread.
-    size_t maxStreams = 64;
+    // Served instead of `overlayStyleSheet` when that one cannot be (not a plain file, too large).
+    std::filesystem::path shippedStyleSheet;
+    // Event streams served at once; more are refused (503). A stream costs a socket, never a thread.
+    size_t maxStreams = 200;
     // A stream with nothing new sends a comment this often, which also finds clients that left.
     std::chrono::milliseconds keepAliveInterval{15000};
     // A client that takes no data for this long is dropped.
     std::chrono::seconds writeTimeout{5};
+    // A request's headers (and body) must have arrived whole this soon after its connection opened or
+    // the previous answer went out; otherwise the connection is closed. Idle kept-alive connections
+    // end after it too.
+    std::chrono::milliseconds requestDeadline{3000};
+    // Connections open at once, in all and from one client address.
+    size_t maxConnections = 1024;
+    size_t maxConnectionsPerAddress = 256;
 };
 
 class CLiveServer {

@@ -5,7 +5,9 @@
 #include "base/AppLog.h"
 #include "platform/CodePage.h"
 #include "platform/EventChannel.h"
+#include "platform/FileDescriptor.h"
 #include "platform/PathText.h"
+#include "platform/SystemError.h"
 #include "serve/LiveAccess.h"
 #include "serve/LiveSnapshot.h"
 #include "teamplay/LivePageSettings.h"
@@ -27,6 +29,17 @@ std::string HostForAddress(const std::string& address) {
     return host;
 }
 
+// The overlay's style sheet as the server will read it: a plain file of a sensible size, so that a
+// setting naming a device, a pipe or a folder is refused at once instead of at the first request.
+bool CheckStyleSheet(const std::filesystem::path& path, std::string& error) {
+    std::string text;
+    std::error_code problem;
+    if (ReadFileShownToOthers(path, text, problem)) return true;
+    error = "the overlay's style sheet " + ToUtf8(PathToText(path)) +
+            " cannot be used: " + ToUtf8(SystemErrorText(problem));
+    return false;
+}
+
 }  // namespace
 
 CLiveStandings::CLiveStandings(CTeamPlay& teamPlay, IEventChannel& channel)
@@ -46,6 +59,8 @@ bool CLiveStandings::Start(const CLivePageSettings& settings, std::optional<unsi
     options.address = ToUtf8(settings.GetAddress());
     options.port = port.value_or(settings.GetPort());
     options.overlayStyleSheet = PathFromText(settings.GetStyleSheetFile());
+    options.shippedStyleSheet = PathFromText(CLivePageSettings::DefaultStyleSheetFile());
+    if (!CheckStyleSheet(options.overlayStyleSheet, error)) return false;
     if (!IsLoopbackAddress(options.address)) {
         options.token = MakeAccessToken();
         if (options.token.empty()) {

@@ -165,7 +165,7 @@ std::optional<std::wstring> ReadStyleSheet(const std::wstring& path, std::wstrin
     }
     std::string bytes;
     std::error_code failure;
-    if (!ReadWholeFile(PathFromText(path), bytes, failure)) {
+    if (!ReadFileShownToOthers(PathFromText(path), bytes, failure)) {
         const std::wstring reason = SystemErrorText(failure);
         log.Print(L"Could not read html header file: %s\n", reason);
         error = FormatWide(L"Could not read html header file %s: %s", path, reason);

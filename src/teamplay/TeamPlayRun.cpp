@@ -8,10 +8,12 @@
 #include "log/model/Enumerations.h"
 #include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
-#include "platform/PathText.h"
 #include "platform/EventChannel.h"
+#include "platform/FileChecks.h"
+#include "platform/FileDescriptor.h"
 #include "platform/FileReplace.h"
 #include "platform/LocalTime.h"
+#include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/TempFile.h"
 #include "platform/TextCase.h"
@@ -85,10 +87,18 @@ bool CTeamPlayRun::Refuse(const std::wstring& text, bool asError) {
 
 bool CTeamPlayRun::CheckSettings() {
     const std::wstring& styleSheet = settings_.GetStyleSheetFile();
-    std::error_code ignored;
-    if (styleSheet.empty() || !std::filesystem::is_regular_file(PathFromText(styleSheet), ignored))
-        return Refuse(FormatWide(L"%s!!!\n%s.", TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy"),
-                                 styleSheet));
+    // Read as every results page will read it: the page carries the whole style sheet and is shown
+    // to others, so a huge file or one its owner keeps from others is refused here already.
+    std::string ignored;
+    std::error_code problem;
+    if (styleSheet.empty() || !ReadFileShownToOthers(PathFromText(styleSheet), ignored, problem)) {
+        std::wstring why = TranslateText(L"Tiimipelin tulosten html-header tiedostoa ei löydy");
+        if (problem == std::errc::file_too_large)
+            why = TranslateText(L"Tiimipelin tulosten html-header tiedosto on yli 1 Mt");
+        else if (problem == MakeFileProblem(FileProblem::kPrivate))
+            why = TranslateText(L"Tiimipelin tulosten html-header tiedostoa saa lukea vain sen omistaja");
+        return Refuse(FormatWide(L"%s!!!\n%s.", why, styleSheet));
+    }
 
     // The file name on the server is a name; the folder setting holds the folders.
     if (settings_.GetUpload()) {

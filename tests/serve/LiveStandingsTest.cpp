@@ -8,12 +8,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "platform/EventChannel.h"
 #include "serve/LiveAccess.h"
 #include "support/CompetitionBuilder.h"
 #include "support/HttpClient.h"
 #include "support/SmallEvening.h"
 #include "support/SourceTree.h"
+#include "support/TempFolder.h"
 #include "teamplay/StandingsJson.h"
 
 namespace norvalo {
@@ -121,6 +126,39 @@ TEST(LiveAccessTest, TokensAreRandomAndComparedWhole) {
     std::string changed = token;
     changed.back() = changed.back() == '0' ? '1' : '0';
     EXPECT_FALSE(TokenMatches(token, changed));
+}
+
+// An overlay style sheet setting that could never be served is refused at the start with its name
+// and why, at once: a named pipe is not waited on and a device is not read.
+TEST_F(LiveStandingsTest, AStyleSheetThatCannotBeServedIsRefusedAtTheStart) {
+    test::TempFolder folder;
+    const auto pipe = folder.Path() / "putki.css";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    const auto huge = folder.Write("iso.css", "");
+    std::filesystem::resize_file(huge, 1024 * 1024 + 1);
+    const auto secret = folder.Write("salainen.css", "body { color: red; }\n");
+    std::filesystem::permissions(secret, std::filesystem::perms(0600));
+    const struct {
+        std::filesystem::path path;
+        const char* reason;
+    } cases[] = {
+        {"/dev/zero", "Is a device, not a regular file"},
+        {pipe, "Is a named pipe, not a regular file"},
+        {folder.Path(), "Is a directory"},
+        {huge, "File too large"},
+        {secret, "Not readable by every user, so not shown to others"},
+        {folder.Path() / "puuttuu.css", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        settings.GetLivePage().SetStyleSheetFile(c.path.wstring());
+        std::string error;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(live.Start(settings.GetLivePage(), std::nullopt, error));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        EXPECT_EQ(error, "the overlay's style sheet " + c.path.string() + " cannot be used: " + c.reason);
+        EXPECT_FALSE(live.IsServing());
+    }
 }
 
 }  // namespace

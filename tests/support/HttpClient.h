@@ -16,13 +16,20 @@
 
 namespace norvalo::test {
 
-// A connected socket to 127.0.0.1:port with the request sent; -1 when the connection failed. A
-// receive buffer size (when given) is set before connecting, so the window stays that small.
-inline int OpenHttpRequest(unsigned port, const std::string& target, int receiveBuffer = 0,
-                           const std::string& host = "127.0.0.1") {
+// A socket connected to 127.0.0.1:port from the loopback address `source` (another client of the
+// same machine: "127.0.0.2"), or -1. A receive buffer size (when given) is set before connecting, so
+// the window stays that small.
+inline int ConnectLoopback(unsigned port, int receiveBuffer = 0, const std::string& source = "127.0.0.1") {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0) return -1;
     if (receiveBuffer > 0) ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, source.c_str(), &from.sin_addr) != 1 ||
+        ::bind(socket, reinterpret_cast<sockaddr*>(&from), sizeof(from)) != 0) {
+        ::close(socket);
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -31,8 +38,21 @@ inline int OpenHttpRequest(unsigned port, const std::string& target, int receive
         ::close(socket);
         return -1;
     }
+    return socket;
+}
+
+// Sends all of `bytes`; false when the connection is gone.
+inline bool SendAll(int socket, const std::string& bytes) {
+    return ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// A connected socket to 127.0.0.1:port with the request sent; -1 when the connection failed.
+inline int OpenHttpRequest(unsigned port, const std::string& target, int receiveBuffer = 0,
+                           const std::string& host = "127.0.0.1", const std::string& source = "127.0.0.1") {
+    const int socket = ConnectLoopback(port, receiveBuffer, source);
+    if (socket < 0) return -1;
     const std::string request = "GET " + target + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
-    if (::send(socket, request.data(), request.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(request.size())) {
+    if (!SendAll(socket, request)) {
         ::close(socket);
         return -1;
     }
@@ -70,11 +90,9 @@ struct HttpResponse {
     std::string body;
 };
 
-// `host` is what the request's Host header names.
-inline HttpResponse HttpGet(unsigned port, const std::string& target, const std::string& host = "127.0.0.1") {
+// The response to a request already sent on `socket`, read until the server closes it; closes it.
+inline HttpResponse ReadHttpResponse(int socket) {
     HttpResponse response;
-    const int socket = OpenHttpRequest(port, target, 0, host);
-    if (socket < 0) return response;
     std::string raw;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < end && ReadSome(socket, raw, std::chrono::milliseconds(100))) {
@@ -96,6 +114,25 @@ inline HttpResponse HttpGet(unsigned port, const std::string& target, const std:
     response.body = raw.substr(headerEnd + 4);
     if (response.headers["transfer-encoding"] == "chunked") response.body = Dechunked(response.body);
     return response;
+}
+
+// `host` is what the request's Host header names, `source` the client's loopback address.
+inline HttpResponse HttpGet(unsigned port, const std::string& target, const std::string& host = "127.0.0.1",
+                            const std::string& source = "127.0.0.1") {
+    const int socket = OpenHttpRequest(port, target, 0, host, source);
+    if (socket < 0) return {};
+    return ReadHttpResponse(socket);
+}
+
+// The response to `request` sent as it is (header lines and all).
+inline HttpResponse HttpExchange(unsigned port, const std::string& request) {
+    const int socket = ConnectLoopback(port);
+    if (socket < 0) return {};
+    if (!SendAll(socket, request)) {
+        ::close(socket);
+        return {};
+    }
+    return ReadHttpResponse(socket);
 }
 
 // An open /events stream. Each event the server sends is one chunk, so its lines arrive whole.

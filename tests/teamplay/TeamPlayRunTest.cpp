@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <regex>
@@ -136,9 +138,36 @@ TEST_F(TeamPlayRunTest, SettingsAreCheckedInOrderBeforeAStart) {
          {"warning: Tiimipelin tulosten html-header tiedostoa ei löydy!!!\n%s/poistettu.css."},
          false},
         {"style sheet that is a folder",
-         [](CTeamPlaySettings& s, const std::filesystem::path& folder) { s.SetStyleSheetFile(FromUtf8(folder.string())); },
+         [](CTeamPlaySettings& s, const std::filesystem::path& folder) {
+             s.SetStyleSheetFile(FromUtf8(folder.string()));
+         },
          false,
          {"warning: Tiimipelin tulosten html-header tiedostoa ei löydy!!!\n%s."},
+         false},
+        {"style sheet that is a device",
+         [](CTeamPlaySettings& s, const std::filesystem::path&) { s.SetStyleSheetFile(L"/dev/zero"); },
+         false,
+         {"warning: Tiimipelin tulosten html-header tiedostoa ei löydy!!!\n/dev/zero."},
+         false},
+        {"style sheet over the size limit",
+         [](CTeamPlaySettings& s, const std::filesystem::path& folder) {
+             const auto huge = folder / "iso.css";
+             std::ofstream(huge).close();
+             std::filesystem::resize_file(huge, 2 * 1024 * 1024);
+             s.SetStyleSheetFile(FromUtf8(huge.string()));
+         },
+         false,
+         {"warning: Tiimipelin tulosten html-header tiedosto on yli 1 Mt!!!\n%s/iso.css."},
+         false},
+        {"style sheet kept from others",
+         [](CTeamPlaySettings& s, const std::filesystem::path& folder) {
+             const auto secret = folder / "salainen.css";
+             std::ofstream(secret) << "body { color: red; }";
+             std::filesystem::permissions(secret, std::filesystem::perms(0600));
+             s.SetStyleSheetFile(FromUtf8(secret.string()));
+         },
+         false,
+         {"warning: Tiimipelin tulosten html-header tiedostoa saa lukea vain sen omistaja!!!\n%s/salainen.css."},
          false},
         {"no style sheet named",
          [](CTeamPlaySettings& s, const std::filesystem::path&) { s.SetStyleSheetFile(L""); },
@@ -155,7 +184,9 @@ TEST_F(TeamPlayRunTest, SettingsAreCheckedInOrderBeforeAStart) {
           "Määrittele vähintään yksi tiimi tiimipelin asetukset välilehdellä."},
          false},
         {"the same team in other letters and blanks",
-         [](CTeamPlaySettings& s, const std::filesystem::path&) { s.SetTeamNames({L"Äijät", L"OWL", L" äijät "}); },
+         [](CTeamPlaySettings& s, const std::filesystem::path&) {
+             s.SetTeamNames({L"Äijät", L"OWL", L" äijät "});
+         },
          false,
          {"warning: Määritetty tiimi esiintyy jo tiimilistassa: äijät!!!"},
          false},

@@ -41,6 +41,12 @@ TEST_F(TeamPlayWriterErrorTest, EachFailureNamesItsCauseAndASuccessClearsIt) {
     std::filesystem::create_directory(folder.Path() / "kansio");
     const std::string missingCss = (folder.Path() / "poistettu.css").string();
     const std::string cssFolder = (folder.Path() / "kansio").string();
+    // A style sheet of 2 MB would make every results page larger still; sparse, it costs no disk.
+    const std::string hugeCss = folder.Write("iso.css", "").string();
+    std::filesystem::resize_file(hugeCss, 2 * 1024 * 1024);
+    // The results page is shown to others: a style sheet its owner keeps from them is not put in it.
+    const std::string secretCss = folder.Write("salainen.css", "body { color: red; }").string();
+    std::filesystem::permissions(secretCss, std::filesystem::perms(0600));
     const auto readOnly = folder.Write("lukittu.html", "vanha");
     std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read);
     const struct {
@@ -56,6 +62,15 @@ TEST_F(TeamPlayWriterErrorTest, EachFailureNamesItsCauseAndASuccessClearsIt) {
         {"style sheet is a folder", CTeamPlaySettings::kHtml,
          [&](CTeamPlaySettings& s) { s.SetStyleSheetFile(FromUtf8(cssFolder)); }, folder.Path() / "a.html",
          "Could not read html header file " + cssFolder + ": Is a directory"},
+        {"style sheet over the size limit", CTeamPlaySettings::kHtml,
+         [&](CTeamPlaySettings& s) { s.SetStyleSheetFile(FromUtf8(hugeCss)); }, folder.Path() / "a.html",
+         "Could not read html header file " + hugeCss + ": File too large"},
+        {"style sheet kept from others", CTeamPlaySettings::kHtml,
+         [&](CTeamPlaySettings& s) { s.SetStyleSheetFile(FromUtf8(secretCss)); }, folder.Path() / "a.html",
+         "Could not read html header file " + secretCss + ": Not readable by every user, so not shown to others"},
+        {"style sheet is a device without end", CTeamPlaySettings::kHtml,
+         [](CTeamPlaySettings& s) { s.SetStyleSheetFile(L"/dev/zero"); }, folder.Path() / "a.html",
+         "Could not read html header file /dev/zero: Is a device, not a regular file"},
         {"no style sheet named", CTeamPlaySettings::kHtml, [](CTeamPlaySettings& s) { s.SetStyleSheetFile(L""); },
          folder.Path() / "a.html", "Html header file is not defined"},
         {"page into a missing folder", CTeamPlaySettings::kHtml, [](CTeamPlaySettings&) {},

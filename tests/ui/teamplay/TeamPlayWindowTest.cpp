@@ -299,6 +299,27 @@ TEST_F(TeamPlayWindowTest, TheLivePageIsServedWhileATeamPlayRunsWhenTheSettingsS
     EXPECT_EQ(test::HttpGet(port, "/overlay").status, 0);
 }
 
+// An overlay style sheet setting that names a device is refused when the page would start: the
+// window says why in its status line, nothing reads the device, and the team play runs without the page.
+TEST_F(TeamPlayWindowTest, ALiveStyleSheetThatCannotBeServedIsSaidAndTheTeamPlayRunsOn) {
+    CMainFrame& frame = Open(Evening());
+    CLivePageSettings& page = Rules().GetLivePage();
+    page.SetServe(true);
+    page.SetPort(0);
+    page.SetStyleSheetFile(L"/dev/zero");
+    SetRules();
+    SelectInLog(QStringLiteral("Iso lampi"));
+    AnswerCountDialog(true, 0);
+    frame.LogPage()->HandleCommand(cmd::kStartTeamPlayHere);
+    ASSERT_TRUE(Window()->IsRunning());
+    EXPECT_FALSE(Window()->LiveStandings()->IsServing());
+    EXPECT_TRUE(Window()->LiveAddressLine()->isHidden());
+    EXPECT_NE(Window()->StatusLine()->text().indexOf(QStringLiteral(
+                  "the overlay's style sheet /dev/zero cannot be used: Is a device, not a regular file")),
+              -1)
+        << Window()->StatusLine()->text().toStdString();
+}
+
 // The live page's own settings page: ticking it while a team play runs serves the standings at
 // once on the port typed there, a new port moves the page, and unticking it closes the page.
 TEST_F(TeamPlayWindowTest, TheLivePageIsSwitchedAndMovedFromItsSettingsPage) {
