@@ -188,6 +188,14 @@ void CTeamPlayDlg::ApplyTexts() {
 void CTeamPlayDlg::ShowWarning(const std::wstring& text) { ShowMessage(this, MessageKind::Warning, Q(text)); }
 void CTeamPlayDlg::ShowError(const std::wstring& text) { ShowMessage(this, MessageKind::Error, Q(text)); }
 bool CTeamPlayDlg::AskYesNo(const std::wstring& text) { return ShowMessage(this, MessageKind::Question, Q(text)); }
+UnfinishedChoice CTeamPlayDlg::AskAboutUnfinished(const std::wstring& text) {
+    switch (AskYesNoCancel(this, Q(text), L"Jatka keskeneräistä", L"Aloita uusi")) {
+        case Choice::Yes: return UnfinishedChoice::Continue;
+        case Choice::No: return UnfinishedChoice::StartNew;
+        case Choice::Cancel: break;
+    }
+    return UnfinishedChoice::Cancel;
+}
 void CTeamPlayDlg::ShowStandingsTab() { tabs_->setCurrentIndex(kStandingsTab); }
 void CTeamPlayDlg::ShowSettingsTab() { tabs_->setCurrentIndex(kSettingsTab); }
 

@@ -74,6 +74,7 @@ public:
     void ShowWarning(const std::wstring& text) override;
     void ShowError(const std::wstring& text) override;
     bool AskYesNo(const std::wstring& text) override;
+    UnfinishedChoice AskAboutUnfinished(const std::wstring& text) override;
     void ShowStandingsTab() override;
     void ShowSettingsTab() override;
     void ClearStandings() override;
