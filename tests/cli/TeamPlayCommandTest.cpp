@@ -606,6 +606,31 @@ TEST_F(TeamPlayCommandTest, ANewTeamPlayOverAnUnfinishedOneKeepsItsResultsFile) 
     ASSERT_EQ(fresh->WaitForExit(20s), 0) << Err("fresh");
 }
 
+// On a terminal the command asks what to do with the unfinished team play; an answer that is
+// neither "c" nor "n", or none at all, starts nothing and changes nothing.
+TEST_F(TeamPlayCommandTest, OnATerminalTheUnfinishedTeamPlayIsAskedAboutAndAnythingElseStartsNothing) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder log;
+    log.SessionStart();
+    log.Network(20, "Iso lampi", "01.03.2011 18:05");
+    log.StartMarker(kTitle);
+    folder_.Write("playlog.txt", log.Text());
+    for (const char* answer : {"x\n", ""}) {
+        SCOPED_TRACE(answer);
+        std::istringstream in(answer);
+        std::ostringstream out;
+        std::ostringstream err;
+        OverrideProgramFolder(program_.parent_path());
+        EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), LogPath().string()}, in, out, err), 1);
+        OverrideProgramFolder({});
+        EXPECT_THAT(err.str(), HasSubstr("Logissa on kesken j\xC3\xA4\xC3\xA4nyt tiimipeli: Liigailta"));
+        EXPECT_THAT(err.str(), HasSubstr("[c]ontinue it, start a [n]ew one, or anything else to stop: "));
+        EXPECT_THAT(out.str(), Not(HasSubstr("Team play started")));
+        EXPECT_EQ(ReadFile(LogPath()), log.Text());
+        EXPECT_FALSE(std::filesystem::exists(Target()));
+    }
+}
+
 // --- the game's half-written lines -----------------------------------------------------------------
 
 // How the game cuts an evening into bursts. Every network game's start line comes in a burst that
