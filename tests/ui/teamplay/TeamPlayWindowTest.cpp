@@ -602,6 +602,8 @@ TEST_P(TeamPlayUnfinishedWindowTest, StartingOverAnUnfinishedTeamPlayAsksWhether
         ASSERT_TRUE(CreateTeamPlayWriter(CTeamPlaySettings::kHtml)->WriteResults(results, counted, Rules()));
     }
     const std::string killedPage = ReadAll(results);
+    // Before any start the window says what the log shows.
+    EXPECT_EQ(Window()->StatusLine()->text(), QStringLiteral("Logissa on kesken jäänyt tiimipeli: Talviliiga"));
     std::vector<QString> asked;
     SetChoiceHandler([&](const QString& text) {
         asked.push_back(text);
