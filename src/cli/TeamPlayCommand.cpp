@@ -31,18 +31,26 @@ namespace {
 constexpr const char* kCommand = "teamplay";
 constexpr const char* kPrefix = "norvalo-cli teamplay: ";
 constexpr CommandHelp kHelp = {
-    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K]] [--serve[=PORT]] LOG\n",
+    "usage: norvalo-cli teamplay --settings FILE [--safe] [--from-entry N [--count K] | --continue | --new]\n"
+    "                            [--serve[=PORT]] LOG\n",
     "  --settings FILE   the settings file whose <teamplay> element holds the rules, the results file\n"
     "                    (<savetodisk>) and the FTP server (<uploadtoserver>)\n"
     "  --safe            read the log leniently (lines out of place are skipped)\n"
     "  --from-entry N    start from the log's N-th competition (1 = the first) and count its finished\n"
     "                    network games at once\n"
     "  --count K         with --from-entry: count K of them (default and 0: all)\n"
+    "  --continue        when the log's last team play was left unfinished (a start marker and no end:\n"
+    "                    its program was ended before its stop), go on with it: its games are counted\n"
+    "                    from its start marker on; else start a new team play\n"
+    "  --new             start a new team play even over an unfinished one; its results file is first\n"
+    "                    kept under a dated name. Without either, an unfinished team play is asked\n"
+    "                    about on a terminal and refused without one\n"
     "  --serve[=PORT]    serve the live standings for a stream's browser source on PORT (default: the\n"
     "                    settings' <livepage> port, 8479 unless changed; 0 = any free port); the\n"
     "                    settings' <livepage><serve> turns this on too, <address> sets the address\n"
     "  --help            print this help\n"
-    "  Ctrl-C or SIGTERM stops the team play: the final results are written and uploaded.\n",
+    "  Ctrl-C or SIGTERM stops the team play: the final results are written and uploaded. Only one team\n"
+    "  play follows a log at a time: a second one is refused, naming the process that runs the first.\n",
     "  norvalo-cli teamplay --settings league.settings playlog.txt\n",
 };
 
@@ -55,6 +63,8 @@ struct Arguments {
     bool countGiven = false;
     bool serve = false;
     std::optional<unsigned> servePort;
+    // What to do with a team play the log shows unfinished; none: ask, or refuse without a terminal.
+    std::optional<UnfinishedChoice> unfinished;
 };
 
 constexpr std::string_view kServeOption = "--serve";
@@ -74,6 +84,11 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
             parsed.log = arg.text;
         } else if (arg.text == "--safe") {
             parsed.safe = true;
+        } else if (arg.text == "--continue" || arg.text == "--new") {
+            const auto choice = arg.text == "--new" ? UnfinishedChoice::StartNew : UnfinishedChoice::Continue;
+            if (parsed.unfinished && *parsed.unfinished != choice)
+                return usage("--continue and --new exclude each other");
+            parsed.unfinished = choice;
         } else if (arg.text == kServeOption) {
             parsed.serve = true;
         } else if (arg.text.starts_with(std::string(kServeOption) + "=")) {
@@ -103,6 +118,9 @@ std::optional<Arguments> ParseArguments(const std::vector<std::string>& args, st
         }
     }
     if (parsed.countGiven && !parsed.fromEntry) return usage("--count goes with --from-entry");
+    if (parsed.unfinished && parsed.fromEntry)
+        return usage(std::string(*parsed.unfinished == UnfinishedChoice::StartNew ? "--new" : "--continue") +
+                     " does not go with --from-entry, which says where to count from");
     if (parsed.settings.empty()) return usage("--settings FILE is needed");
     if (parsed.log.empty()) return usage("which log?");
     if (!CheckNotStandardStream(kCommand, parsed.settings, "settings file", err) ||
@@ -123,10 +141,11 @@ CCompetition* FindEntry(const CParseThread& run, size_t number) {
 // What the team play window would show, as lines on the terminal.
 class CConsoleTeamPlayView : public ITeamPlayView {
 public:
-    // Without `canAsk` questions are not asked: see AskYesNo.
+    // Without `canAsk` questions are not asked: see AskYesNo. `unfinished` answers the question on
+    // an unfinished team play when the command line gave the answer.
     CConsoleTeamPlayView(std::istream& in, bool canAsk, std::ostream& out, std::ostream& err,
-                         const CCliSettings& settings)
-        : in_(in), canAsk_(canAsk), out_(out), err_(err), settings_(settings) {}
+                         const CCliSettings& settings, std::optional<UnfinishedChoice> unfinished)
+        : in_(in), canAsk_(canAsk), out_(out), err_(err), settings_(settings), unfinished_(unfinished) {}
 
     void SetTeamPlay(const CTeamPlay* teamPlay) { teamPlay_ = teamPlay; }
 
@@ -152,6 +171,30 @@ public:
         if (!std::getline(in_, answer)) return false;
         const std::wstring key = ToLower(Trim(FromUtf8(answer)));
         return key == L"k" || key == L"kyllä" || key == L"y" || key == L"yes";
+    }
+
+    UnfinishedChoice AskAboutUnfinished(const std::wstring& text) override {
+        err_ << kPrefix << ToUtf8(text) << "\n";
+        if (unfinished_) {
+            err_ << kPrefix
+                 << (*unfinished_ == UnfinishedChoice::Continue ? "--continue: it goes on\n"
+                                                                : "--new: a new team play starts\n");
+            return *unfinished_;
+        }
+        if (!canAsk_) {
+            // Nobody to ask: the results of the evening are not to be decided by a guess.
+            err_ << kPrefix
+                 << "no team play started: pass --continue to go on with it (its games are counted from its start "
+                    "marker on) or --new to start a new one (its results file is kept under a dated name first)\n";
+            return UnfinishedChoice::Cancel;
+        }
+        err_ << "[c]ontinue it, start a [n]ew one, or anything else to stop: " << std::flush;
+        std::string answer;
+        if (!std::getline(in_, answer)) return UnfinishedChoice::Cancel;
+        const std::wstring key = ToLower(Trim(FromUtf8(answer)));
+        if (key == L"c" || key == L"continue" || key == L"j" || key == L"jatka") return UnfinishedChoice::Continue;
+        if (key == L"n" || key == L"new" || key == L"u" || key == L"uusi") return UnfinishedChoice::StartNew;
+        return UnfinishedChoice::Cancel;
     }
 
     void RefreshStandings() override {
@@ -183,6 +226,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     const CCliSettings& settings_;
+    std::optional<UnfinishedChoice> unfinished_;
     const CTeamPlay* teamPlay_ = nullptr;
     std::string lastSaveFailure_;
 };
@@ -279,7 +323,7 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
 
     // The terminal's input, or whatever input a caller gives in its place.
     const bool canAsk = &in != &std::cin || ::isatty(STDIN_FILENO);
-    CConsoleTeamPlayView view(in, canAsk, out, err, *settings);
+    CConsoleTeamPlayView view(in, canAsk, out, err, *settings, parsed->unfinished);
     const auto followed = std::make_unique<CFollowedTeamPlay>(channel, settings->lakes, settings->fishes,
                                                               teamPlaySettings, parsed->log, parsed->safe, view);
     if (!ReadLog(*followed, parsed->log, err)) return 1;
@@ -299,6 +343,8 @@ int RunTeamPlayCommand(const std::vector<std::string>& args, std::istream& in, s
         }
         started = teamPlay.StartFromEntry(entry, parsed->count);
     } else {
+        if (parsed->unfinished == UnfinishedChoice::Continue && !followed->Run().Unfinished())
+            out << "The log has no unfinished team play: a new one starts\n";
         started = teamPlay.StartTeamPlay();
     }
     if (!started) return 1;

@@ -136,10 +136,10 @@ std::optional<ResultsFileIdentity> ReadResultsIdentity(std::string_view bytes) {
     return PageIdentity(bytes);
 }
 
-bool HoldsAnotherTeamPlay(std::string_view bytes, const std::wstring& title, const ResultsDay& day) {
+bool HoldsAnotherTeamPlay(std::string_view bytes, const std::wstring& title, const ResultsDay& day, KeepRule rule) {
     const auto identity = ReadResultsIdentity(bytes);
     if (!identity || !identity->firstGameDay) return false;
-    return identity->title != title || *identity->firstGameDay != day;
+    return rule == KeepRule::AnyGames || identity->title != title || *identity->firstGameDay != day;
 }
 
 std::wstring DatedResultsName(const std::wstring& fileName, const ResultsDay& day, unsigned number) {
@@ -150,7 +150,7 @@ std::wstring DatedResultsName(const std::wstring& fileName, const ResultsDay& da
 }
 
 KeptResults KeepPreviousResultsFile(const std::filesystem::path& target, const std::wstring& title,
-                                    const ResultsDay& day) {
+                                    const ResultsDay& day, KeepRule rule) {
     std::error_code error;
     if (!std::filesystem::exists(target, error)) {
         if (error) return Failed(L"Could not look at " + PathToText(target) + L": " + SystemErrorText(error));
@@ -159,7 +159,7 @@ KeptResults KeepPreviousResultsFile(const std::filesystem::path& target, const s
     std::string bytes;
     if (!ReadWholeFile(target, bytes, error))
         return Failed(L"Could not read " + PathToText(target) + L": " + SystemErrorText(error));
-    if (!HoldsAnotherTeamPlay(bytes, title, day)) return {};
+    if (!HoldsAnotherTeamPlay(bytes, title, day, rule)) return {};
     const ResultsDay firstGameDay = *ReadResultsIdentity(bytes)->firstGameDay;
 
     const std::wstring fileName = PathToText(target.filename());

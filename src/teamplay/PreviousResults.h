@@ -31,9 +31,15 @@ struct ResultsFileIdentity {
 // the spreadsheet, its first title row, which reads the same. Nothing when the bytes are neither.
 std::optional<ResultsFileIdentity> ReadResultsIdentity(std::string_view bytes);
 
-// Whether the bytes are a results file with games of another team play than `title` on `day`:
-// such a file is to be kept before it is replaced.
-bool HoldsAnotherTeamPlay(std::string_view bytes, const std::wstring& title, const ResultsDay& day);
+// Which results files a new team play keeps before its first file replaces them: those of another
+// team play (another title, or another day), or every file that holds games, when the organiser
+// starts a new team play over one the log shows unfinished (which has the same title and day).
+enum class KeepRule { AnotherTeamPlay, AnyGames };
+
+// Whether the bytes are a results file with games of another team play than `title` on `day` (or,
+// by `rule`, with any games): such a file is to be kept before it is replaced.
+bool HoldsAnotherTeamPlay(std::string_view bytes, const std::wstring& title, const ResultsDay& day,
+                          KeepRule rule = KeepRule::AnotherTeamPlay);
 
 // The name a results file whose first game was on `day` is kept under: "tulokset.html" of
 // 1 March 2011 becomes "tulokset-2011-03-01.html"; from `number` 2 on "-2", "-3"... follow the
@@ -53,6 +59,6 @@ struct KeptResults {
 // it holds games of another team play than `title` on `day`. The first dated name that is free is
 // taken; one that already holds the very same bytes means the file was kept before.
 KeptResults KeepPreviousResultsFile(const std::filesystem::path& target, const std::wstring& title,
-                                    const ResultsDay& day);
+                                    const ResultsDay& day, KeepRule rule = KeepRule::AnotherTeamPlay);
 
 }  // namespace norvalo

@@ -137,16 +137,90 @@ bool CTeamPlayRun::CheckSettings() {
     return true;
 }
 
-bool CTeamPlayRun::StartTeamPlay() {
-    if (IsRunning()) return false;
+bool CTeamPlayRun::ClaimLog() {
+    const std::filesystem::path& log = parse_.LogPath();
+    if (log.empty()) return true;
+    auto& appLog = CAppLog::GetInstance();
+    const LockAttempt attempt = logLock_.TryLock(log);
+    switch (attempt.outcome) {
+        case LockAttempt::Outcome::Taken: return true;
+        case LockAttempt::Outcome::Failed:
+            // A file system without locks must not keep the organiser from the evening.
+            appLog.PrintWarning(L"Could not lock the game log %s for the teamplay: %s\n", PathToText(log),
+                                SystemErrorText(attempt.error));
+            return true;
+        case LockAttempt::Outcome::HeldElsewhere: break;
+    }
+    const LockHolder& holder = attempt.holder;
+    appLog.Print(L"Teamplay not started: another teamplay follows the game log %s (process %u %s)\n", PathToText(log),
+                 holder.processId, holder.programName);
+    std::wstring text = FormatWide(
+        L"%s!!!",
+        TranslateText(L"Tiimipeliä ei voi käynnistää, koska toinen tiimipeli seuraa jo samaa Selmikko 2 logia"));
+    if (holder.processId != 0) {
+        const std::wstring program =
+            holder.programName.empty() ? TranslateText(L"tuntematon ohjelma") : holder.programName;
+        text += FormatWide(L"\n%s: %s (%s %u)", TranslateText(L"Sitä pitää käynnissä"), program,
+                           TranslateText(L"prosessi"), holder.processId);
+    }
+    text += FormatWide(L"\n%s: %s\n%s.", TranslateText(L"Logi"), PathToText(log),
+                       TranslateText(L"Lopeta se ensin tai käytä toista logia"));
+    view_.ShowWarning(text);
+    return false;
+}
+
+bool CTeamPlayRun::CanStart() {
     if (IsParsing()) {
         view_.ShowWarning(FormatWide(
             L"%s!!!\n%s.", TranslateText(L"Tiimipeliä ei voi käynnistää koska Selmikko login parsinta kesken"),
             TranslateText(L"Odota kunnes logi on parsittu ja yritä uudelleen")));
         return false;
     }
-    if (!CheckSettings()) return false;
+    if (!ClaimLog()) return false;
+    if (!CheckSettings()) {
+        logLock_.Release();
+        return false;
+    }
+    return true;
+}
 
+std::wstring CTeamPlayRun::UnfinishedText(size_t finishedGames) const {
+    const CParseThread::UnfinishedTeamPlay& open = *parse_.Unfinished();
+    return FormatWide(
+        L"%s: %s (%s %s)!!!\n%s: %u.\n\n%s?\n%s.", TranslateText(L"Logissa on kesken jäänyt tiimipeli"), open.name,
+        TranslateText(L"aloitettu"), open.startedAt, TranslateText(L"Sen aloitusmerkinnän jälkeen päättyneitä pelejä"),
+        static_cast<unsigned>(finishedGames),
+        TranslateText(L"Jatketaanko sitä laskien pelit sen aloitusmerkinnästä alkaen, vai aloitetaanko uusi "
+                      L"tiimipeli"),
+        TranslateText(L"Uusi tiimipeli säilyttää ensin edellisen tulostiedoston päivätyllä nimellä"));
+}
+
+bool CTeamPlayRun::StartTeamPlay() {
+    if (IsRunning() || !CanStart()) return false;
+    keepRule_ = KeepRule::AnotherTeamPlay;
+    if (const auto& open = parse_.Unfinished()) {
+        std::vector<CCompetition*> collected;
+        if (open->firstGame) CollectGames(open->firstGame, 0, collected);
+        CAppLog::GetInstance().Print(
+            L"The game log %s ends in an unfinished teamplay \"%s\" started %s, %u games "
+            L"finished after its start marker\n",
+            PathToText(parse_.LogPath()), open->name, open->startedAt, static_cast<unsigned>(collected.size()));
+        switch (view_.AskAboutUnfinished(UnfinishedText(collected.size()))) {
+            case UnfinishedChoice::Continue: return ContinueUnfinished();
+            case UnfinishedChoice::StartNew:
+                // The unfinished team play's file carries the same title and day as the new one's:
+                // it is kept all the same, for the organiser chose to leave it.
+                keepRule_ = KeepRule::AnyGames;
+                CAppLog::GetInstance().Print(L"A new teamplay is started over the unfinished one\n");
+                break;
+            case UnfinishedChoice::Cancel: logLock_.Release(); return false;
+        }
+    }
+    Begin();
+    return true;
+}
+
+void CTeamPlayRun::Begin() {
     view_.ClearStandings();
     view_.SetGamesTreeTeamPlayMode(true);
     view_.ShowStandingsTab();
@@ -167,29 +241,25 @@ bool CTeamPlayRun::StartTeamPlay() {
     view_.EnableRecount(true);
     view_.EnableSaveResults(true);
 
-    // An empty standings page goes out at once.
-    SaveAndUpload(settings_.GetSave(), settings_.GetUpload());
-    if (startingFromEntry_) return true;
+    // An empty standings page goes out at once, unless the counted games follow at once.
+    if (!continuingWithGames_) SaveAndUpload(settings_.GetSave(), settings_.GetUpload());
+    if (startingFromEntry_) return;
 
     // The game in progress joins the team play when its results are still to come.
     parse_.StartTeamPlay(teamPlay_.GetTitle());
     if (parse_.IsTeamPlayMarked()) view_.AddGame(parse_.CurrentCompetition());
-    return true;
 }
 
-bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
-    if (!competition || IsRunning()) return false;
-    std::vector<CCompetition*> collected;
+CCompetition* CTeamPlayRun::CollectGames(CCompetition* from, unsigned count,
+                                         std::vector<CCompetition*>& collected) const {
     // The network game the parse still has open: its results are still to come. A game that was
     // given up never gets any, so it is not shown as waiting for them.
     CCompetition* pending = nullptr;
-    bool full = false;
     bool reached = false;
     for (const auto& game : parse_.Games().Games()) {
-        if (full) break;
-        if (!reached && game.get() != competition->game) continue;
+        if (!reached && game.get() != from->game) continue;
         for (CCompetition* candidate : game->competitions.Items()) {
-            if (!reached && candidate != competition) continue;
+            if (!reached && candidate != from) continue;
             reached = true;
             if (!IsNetworkGame(candidate->gameType)) continue;
             // The game the parse still has open is counted when it completes, like any later game.
@@ -197,26 +267,14 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
                 pending = candidate;
             } else if (candidate->status == EndStatus::Normal) {
                 collected.push_back(candidate);
-                if (count != 0 && collected.size() == count) {
-                    full = true;
-                    break;
-                }
+                if (count != 0 && collected.size() == count) return nullptr;
             }
         }
     }
-    if (collected.empty() && !pending) {
-        view_.ShowWarning(TranslateText(L"Yhtään tiimipeliin sopivaa kilpailua ei löytynyt"));
-        return false;
-    }
+    return pending;
+}
 
-    startingFromEntry_ = true;
-    firstGameDay_ = DayOf((collected.empty() ? pending : collected.front())->startTime);
-    const bool started = StartTeamPlay();
-    firstGameDay_.reset();
-    if (!started) {
-        startingFromEntry_ = false;
-        return false;
-    }
+void CTeamPlayRun::FeedGames(const std::vector<CCompetition*>& collected, CCompetition* pending) {
     teamPlay_.Clear();
     counted_.clear();
     for (CCompetition* game : collected) {
@@ -227,6 +285,43 @@ bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
             CountGames({game});
     }
     if (pending) view_.AddGame(pending);
+}
+
+bool CTeamPlayRun::StartFromEntry(CCompetition* competition, unsigned count) {
+    if (!competition || IsRunning()) return false;
+    std::vector<CCompetition*> collected;
+    CCompetition* pending = CollectGames(competition, count, collected);
+    if (collected.empty() && !pending) {
+        view_.ShowWarning(TranslateText(L"Yhtään tiimipeliin sopivaa kilpailua ei löytynyt"));
+        return false;
+    }
+    if (!CanStart()) return false;
+    keepRule_ = KeepRule::AnotherTeamPlay;
+    startingFromEntry_ = true;
+    firstGameDay_ = DayOf((collected.empty() ? pending : collected.front())->startTime);
+    Begin();
+    firstGameDay_.reset();
+    FeedGames(collected, pending);
+    startingFromEntry_ = false;
+    return true;
+}
+
+bool CTeamPlayRun::ContinueUnfinished() {
+    const CParseThread::UnfinishedTeamPlay open = *parse_.Unfinished();
+    std::vector<CCompetition*> collected;
+    CCompetition* pending = open.firstGame ? CollectGames(open.firstGame, 0, collected) : nullptr;
+    CAppLog::GetInstance().Print(L"The unfinished teamplay \"%s\" goes on with %u games counted\n", open.name,
+                                 static_cast<unsigned>(collected.size()));
+    startingFromEntry_ = true;
+    continuingWithGames_ = !collected.empty();
+    // Its results file is its own when it has the title and the day of its first game.
+    if (!collected.empty() || pending)
+        firstGameDay_ = DayOf((collected.empty() ? pending : collected.front())->startTime);
+    Begin();
+    firstGameDay_.reset();
+    parse_.ContinueUnfinishedTeamPlay();
+    FeedGames(collected, pending);
+    continuingWithGames_ = false;
     startingFromEntry_ = false;
     return true;
 }
@@ -344,7 +439,7 @@ bool CTeamPlayRun::SaveResultsTo(const std::filesystem::path& chosen, std::wstri
 
 bool CTeamPlayRun::KeepPreviousOnDisk(const std::filesystem::path& target) {
     if (!keepOnDiskPending_ || target.empty()) return true;
-    const KeptResults kept = KeepPreviousResultsFile(target, settings_.GetTitle(), teamPlayDay_);
+    const KeptResults kept = KeepPreviousResultsFile(target, settings_.GetTitle(), teamPlayDay_, keepRule_);
     auto& log = CAppLog::GetInstance();
     switch (kept.outcome) {
         case KeptResults::Outcome::Failed:
@@ -372,9 +467,9 @@ bool CTeamPlayRun::KeepPreviousOnDisk(const std::filesystem::path& target) {
 std::shared_ptr<CPreviousFileCheck> CTeamPlayRun::MakeServerCheck() const {
     // The check runs on the uploader's worker: it gets the title and the day, not the run.
     return std::make_shared<CPreviousFileCheck>(
-        [title = settings_.GetTitle(), day = teamPlayDay_](std::string_view bytes, const std::wstring& fileName,
-                                                           unsigned attempt) -> std::wstring {
-            if (!HoldsAnotherTeamPlay(bytes, title, day)) return {};
+        [title = settings_.GetTitle(), day = teamPlayDay_, rule = keepRule_](
+            std::string_view bytes, const std::wstring& fileName, unsigned attempt) -> std::wstring {
+            if (!HoldsAnotherTeamPlay(bytes, title, day, rule)) return {};
             return DatedResultsName(fileName, *ReadResultsIdentity(bytes)->firstGameDay, attempt);
         },
         kMostDatedNames);
@@ -434,6 +529,8 @@ void CTeamPlayRun::StopTeamPlay() {
     std::optional<DateTime> endTime;
     if (teamPlay_.EndTime()) endTime = DateTime::FromSerialSeconds(*teamPlay_.EndTime());
     parse_.EndTeamPlay(endTime);
+    // After the end marker: a team play started next on the same log writes its start after it.
+    logLock_.Release();
 }
 
 std::wstring CTeamPlayRun::DroppedTeamPlayText() const {
@@ -455,6 +552,7 @@ void CTeamPlayRun::DropTeamPlay() {
     // itself: cut off, its standings would be lost. (A stopped team play's final file is left to
     // go up.)
     if (wasRunning) uploader_.DropQueued();
+    logLock_.Release();
     teamPlay_.Clear();
     counted_.clear();
     settings_.GetScreenShot().Deactivate();

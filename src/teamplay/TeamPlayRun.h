@@ -17,6 +17,7 @@
 
 #include "capture/DelayedScreenShot.h"
 #include "log/parse/LogListener.h"
+#include "platform/FileLock.h"
 #include "publish/FtpUpload.h"
 #include "teamplay/PreviousResults.h"
 #include "teamplay/TeamPlay.h"
@@ -26,6 +27,13 @@ namespace norvalo {
 class CParseThread;
 class CTeamPlaySettings;
 class IEventChannel;
+
+// What the organiser chose for a team play the log shows unfinished.
+enum class UnfinishedChoice {
+    Continue,  // count its games from its start marker on and go on with it
+    StartNew,  // leave it, and start a new team play
+    Cancel     // start nothing
+};
 
 // What the run needs of the window that hosts it (and what the command line prints). Every
 // operation has an empty default body.
@@ -37,6 +45,9 @@ public:
     virtual void ShowError(const std::wstring& /*text*/) {}
     // A Yes/No warning; true for Yes.
     virtual bool AskYesNo(const std::wstring& /*text*/) { return false; }
+    // The log's last team play has a start marker and no end (the program that ran it was ended
+    // before its stop): `text` says so (translated) and asks whether to continue it or start anew.
+    virtual UnfinishedChoice AskAboutUnfinished(const std::wstring& /*text*/) { return UnfinishedChoice::Cancel; }
     // The window's tabs: "Tilanne" (standings, the first) and "Asetukset" (settings).
     virtual void ShowStandingsTab() {}
     virtual void ShowSettingsTab() {}
@@ -76,7 +87,10 @@ public:
     CTeamPlayRun(const CTeamPlayRun&) = delete;
     CTeamPlayRun& operator=(const CTeamPlayRun&) = delete;
 
-    // Starts a team play at the current point of the log (command "Aloita tiimipeli").
+    // Starts a team play at the current point of the log (command "Aloita tiimipeli"). When the
+    // log's last team play was left unfinished, the view is asked first whether to continue it.
+    // Only one team play follows a log at a time: a start is refused while another process (or
+    // another run) has one going on the same log.
     bool StartTeamPlay();
     // The checks before a start or a recount; a failure is shown and switches to the settings tab.
     bool CheckSettings();
@@ -131,6 +145,22 @@ private:
     void UploadFinishedOnUiThread(bool success, const std::wstring& errorText);
 
     bool Refuse(const std::wstring& text, bool asError = false);
+    // The checks of any start: no full parse busy, the log not followed by another team play (its
+    // lock is taken here), the settings. False after showing why; the lock is then not kept.
+    bool CanStart();
+    bool ClaimLog();
+    // The start itself, after CanStart.
+    void Begin();
+    // Goes on with the log's unfinished team play: its finished games from its start marker on are
+    // counted at once, and its start marker stays its own (no new one is written).
+    bool ContinueUnfinished();
+    std::wstring UnfinishedText(size_t finishedGames) const;
+    // The network games from `from` on in log order: the finished ones into `collected` (at most
+    // `count`, 0 for all) and the one the parse still has open, returned (none when the count
+    // stopped the scan first).
+    CCompetition* CollectGames(CCompetition* from, unsigned count, std::vector<CCompetition*>& collected) const;
+    // Shows and counts the collected games after a start that does not wait for them.
+    void FeedGames(const std::vector<CCompetition*>& collected, CCompetition* pending);
     void CountGames(const std::vector<CCompetition*>& competitions);
     bool IsCounted(const CCompetition* competition) const;
     // Writes the results into a new private temporary file; empty (and reported) on failure.
@@ -156,6 +186,13 @@ private:
     CFtpUpload uploader_;
     CDelayedScreenShot screenShots_;
     bool startingFromEntry_ = false;
+    // Continuing an unfinished team play whose games are counted at once: no empty page goes out
+    // before them.
+    bool continuingWithGames_ = false;
+    // Which results file the team play keeps before its first file replaces it.
+    KeepRule keepRule_ = KeepRule::AnotherTeamPlay;
+    // Held while the team play runs: one team play per log.
+    CFileLock logLock_;
     // The day of the team play, for the previous results file: the first game's when started from
     // an entry, else the computer's clock's at the start.
     std::optional<ResultsDay> firstGameDay_;

@@ -149,6 +149,22 @@ protected:
         return child;
     }
 
+    // Another run of the command with options of its own (before the log), its output and errors
+    // in files named after `name`.
+    std::unique_ptr<ChildProcess> StartCommandAs(const std::string& name, const std::filesystem::path& settings,
+                                                 const std::vector<std::string>& options,
+                                                 const std::filesystem::path& log = {}) {
+        std::vector<std::string> args{program_.string(), "teamplay", "--settings", settings.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back((log.empty() ? LogPath() : log).string());
+        auto child = std::make_unique<ChildProcess>(program_, args, std::vector<std::string>{}, -1,
+                                                    folder_.Path() / (name + ".out"), folder_.Path() / (name + ".err"));
+        EXPECT_TRUE(child->IsRunning());
+        return child;
+    }
+    std::string Out(const std::string& name) const { return ReadFile(folder_.Path() / (name + ".out")); }
+    std::string Err(const std::string& name) const { return ReadFile(folder_.Path() / (name + ".err")); }
+
     // The results page of the log's finished network games from the `first`-th on, counted from
     // scratch by the export command.
     std::string PageCountedFromScratch(const std::filesystem::path& settings, size_t first,
@@ -464,6 +480,157 @@ TEST_F(TeamPlayCommandTest, FromEntryCountsTheChosenGamesAndFollowsOn) {
     EXPECT_EQ(Count(ReadFile(LogPath()), "teamplay started"), 0u) << "a start from an entry writes no marker";
 }
 
+// --- one team play per log, and the one a crash left unfinished ------------------------------------
+
+// A second team play on the same log (here through a link to it) is refused, naming the process
+// that runs the first, and writes nothing: no marker, no results file. Killed, the first leaves no
+// lock: the next start goes ahead.
+TEST_F(TeamPlayCommandTest, ASecondTeamPlayOnTheSameLogIsRefusedNamingTheProcessThatRunsTheFirst) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    start.Network(20, "Iso lampi", "01.03.2011 18:05");  // under way: the start marks it
+    folder_.Write("playlog.txt", start.Text());
+    const auto link = folder_.Path() / "linked-playlog.txt";
+    std::filesystem::create_symlink(LogPath(), link);
+
+    auto first = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(Uploaded()); })) << Err();
+    const std::string log = ReadFile(LogPath());
+    ASSERT_EQ(Count(log, "New teamplay started"), 1u);
+    const auto writtenAt = std::filesystem::last_write_time(Target());
+
+    auto second = StartCommandAs("second", settings, {}, link);
+    EXPECT_EQ(second->WaitForExit(20s), 1) << Err("second");
+    EXPECT_THAT(Err("second"), HasSubstr("toinen tiimipeli seuraa jo samaa Selmikko 2 logia!!!"));
+    EXPECT_THAT(Err("second"), HasSubstr("norvalo-cli (prosessi " + std::to_string(first->Pid()) + ")"));
+    EXPECT_THAT(Out("second"), Not(HasSubstr("Team play started")));
+    EXPECT_EQ(ReadFile(LogPath()), log) << "the refused start marks nothing";
+    EXPECT_EQ(std::filesystem::last_write_time(Target()), writtenAt) << "the refused start writes no results";
+
+    ASSERT_TRUE(first->Signal(SIGKILL));
+    ASSERT_EQ(first->WaitForExit(20s), 128 + SIGKILL);
+    auto third = StartCommandAs("third", settings, {"--new"});
+    ASSERT_TRUE(WaitFor([&] { return Out("third").find("Team play started") != std::string::npos; })) << Err("third");
+    ASSERT_TRUE(third->Signal(SIGINT));
+    ASSERT_EQ(third->WaitForExit(20s), 0) << Err("third");
+    EXPECT_EQ(Count(ReadFile(LogPath()), "New teamplay started"), 2u);
+    EXPECT_EQ(Count(ReadFile(LogPath()), "Teamplay ended"), 1u);
+}
+
+// The organiser's machine killed the team play after two games. Started again without a word on
+// it, the command says what the log shows and what to pass, and changes nothing: not the results
+// file, not the server's page, not the log. With --continue the two games are counted at once from
+// the unfinished start marker (not the game before it), the evening goes on, and the stop closes
+// the old marker.
+TEST_F(TeamPlayCommandTest, AfterAKillTheRestartSaysTheTeamPlayIsUnfinishedAndContinuesItFromItsMarker) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    const std::string firstGame = NetworkGame("Kotij\xE4rvi", "[OWL]Matti", 800, "[ICE]Pekka", 700, "18:05");
+    const size_t resultsAt = firstGame.find("Competition finished");
+    folder_.Write("playlog.txt", start.Text() +
+                                     NetworkGame("Iso lampi", "[ICE]Pekka", 500, "[OWL]Matti", 300, "17:00") +
+                                     firstGame.substr(0, resultsAt));
+    auto crashed = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    AppendInOneWrite(LogPath(), firstGame.substr(resultsAt));
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:30"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(2)) != std::string::npos; })) << Err();
+    const std::string page = ReadFile(Target());
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Uploaded()) == page; }));
+    ASSERT_TRUE(crashed->Signal(SIGKILL));
+    ASSERT_EQ(crashed->WaitForExit(20s), 128 + SIGKILL);
+    const std::string log = ReadFile(LogPath());
+    ASSERT_EQ(Count(log, "New teamplay started"), 1u);
+    ASSERT_EQ(Count(log, "Teamplay ended"), 0u);
+
+    auto asked = StartCommandAs("asked", settings, {});
+    EXPECT_EQ(asked->WaitForExit(20s), 1) << Err("asked");
+    EXPECT_THAT(Err("asked"), HasSubstr("Logissa on kesken j\xC3\xA4\xC3\xA4nyt tiimipeli: Liigailta (aloitettu "
+                                        "01.03.2011 18:05:00)!!!"));
+    EXPECT_THAT(Err("asked"), HasSubstr("aloitusmerkinn\xC3\xA4n j\xC3\xA4lkeen p\xC3\xA4\xC3\xA4ttyneit\xC3\xA4 "
+                                        "pelej\xC3\xA4: 2."));
+    EXPECT_THAT(Err("asked"), HasSubstr("pass --continue"));
+    EXPECT_THAT(Out("asked"), Not(HasSubstr("Team play started")));
+    EXPECT_EQ(ReadFile(Target()), page);
+    EXPECT_EQ(ReadFile(Uploaded()), page);
+    EXPECT_EQ(ReadFile(LogPath()), log);
+
+    auto continued = StartCommandAs("continued", settings, {"--continue"});
+    ASSERT_TRUE(WaitFor([&] { return Out("continued").find("Game 2 counted") != std::string::npos; }))
+        << Err("continued");
+    const std::string counted = PageCountedFromScratch(settings, 1);
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()) == counted; })) << Err("continued");
+    EXPECT_THAT(counted, HasSubstr(GamesPlayed(2)));
+    AppendInOneWrite(LogPath(), NetworkGame("Iso lampi", "[OWL]Matti", 650, "[ICE]Pekka", 600, "19:00"));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(3)) != std::string::npos; }))
+        << Err("continued");
+    EXPECT_EQ(ReadFile(Target()), PageCountedFromScratch(settings, 1));
+    ASSERT_TRUE(continued->Signal(SIGINT));
+    ASSERT_EQ(continued->WaitForExit(20s), 0) << Err("continued");
+    EXPECT_THAT(Out("continued"), Not(HasSubstr("Game 1 counted"))) << "no empty or partial page before the games";
+    const std::string after = ReadFile(LogPath());
+    EXPECT_EQ(Count(after, "New teamplay started"), 1u);
+    EXPECT_EQ(Count(after, "\r\nTeamplay ended [Liigailta] [01.03.2011 19:20:00]\r\n"), 1u) << after;
+    EXPECT_EQ(ReadFile(Uploaded()), ReadFile(Target()));
+    std::vector<std::string> site;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path() / "site"))
+        site.push_back(entry.path().filename().string());
+    EXPECT_EQ(site, std::vector<std::string>{"tilanne.html"}) << "a continued team play keeps its own file";
+}
+
+// Started anew over the unfinished team play: its results file (same title, same evening) is kept
+// under its dated name before the empty page replaces it.
+TEST_F(TeamPlayCommandTest, ANewTeamPlayOverAnUnfinishedOneKeepsItsResultsFile) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder start;
+    start.SessionStart();
+    start.Network(20, "Iso lampi", "01.03.2011 18:05");
+    folder_.Write("playlog.txt", start.Text());
+    auto crashed = StartCommand(settings);
+    ASSERT_TRUE(WaitFor([&] { return Out().find("Team play started") != std::string::npos; })) << Err();
+    const std::string game = NetworkGame("Iso lampi", "[ICE]Pekka", 900, "[OWL]Matti", 400, "18:05");
+    AppendInOneWrite(LogPath(), game.substr(game.find("Competition finished")));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(1)) != std::string::npos; })) << Err();
+    const std::string page = ReadFile(Target());
+    ASSERT_TRUE(crashed->Signal(SIGKILL));
+    ASSERT_EQ(crashed->WaitForExit(20s), 128 + SIGKILL);
+
+    auto fresh = StartCommandAs("fresh", settings, {"--new"});
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(Target()).find(GamesPlayed(0)) != std::string::npos; })) << Err("fresh");
+    EXPECT_EQ(ReadFile(folder_.Path() / "site" / "tilanne-2011-03-01.html"), page);
+    EXPECT_THAT(Err("fresh"), HasSubstr("--new: a new team play starts"));
+    ASSERT_TRUE(fresh->Signal(SIGINT));
+    ASSERT_EQ(fresh->WaitForExit(20s), 0) << Err("fresh");
+}
+
+// On a terminal the command asks what to do with the unfinished team play; an answer that is
+// neither "c" nor "n", or none at all, starts nothing and changes nothing.
+TEST_F(TeamPlayCommandTest, OnATerminalTheUnfinishedTeamPlayIsAskedAboutAndAnythingElseStartsNothing) {
+    const auto settings = WriteSettings(true);
+    PlaylogBuilder log;
+    log.SessionStart();
+    log.Network(20, "Iso lampi", "01.03.2011 18:05");
+    log.StartMarker(kTitle);
+    folder_.Write("playlog.txt", log.Text());
+    for (const char* answer : {"x\n", ""}) {
+        SCOPED_TRACE(answer);
+        std::istringstream in(answer);
+        std::ostringstream out;
+        std::ostringstream err;
+        OverrideProgramFolder(program_.parent_path());
+        EXPECT_EQ(RunTeamPlayCommand({"--settings", settings.string(), LogPath().string()}, in, out, err), 1);
+        OverrideProgramFolder({});
+        EXPECT_THAT(err.str(), HasSubstr("Logissa on kesken j\xC3\xA4\xC3\xA4nyt tiimipeli: Liigailta"));
+        EXPECT_THAT(err.str(), HasSubstr("[c]ontinue it, start a [n]ew one, or anything else to stop: "));
+        EXPECT_THAT(out.str(), Not(HasSubstr("Team play started")));
+        EXPECT_EQ(ReadFile(LogPath()), log.Text());
+        EXPECT_FALSE(std::filesystem::exists(Target()));
+    }
+}
+
 // --- the game's half-written lines -----------------------------------------------------------------
 
 // How the game cuts an evening into bursts. Every network game's start line comes in a burst that
@@ -617,6 +784,10 @@ TEST(TeamPlayCommandUsage, BadArgumentsAreRefused) {
         {{"--settings", "s.settings", "--from-entry", "x", "playlog.txt"}, "needs a whole number"},
         {{"--settings", "s.settings", "--bogus", "playlog.txt"}, "norvalo-cli teamplay: unknown option '--bogus'"},
         {{"--settings", "s.settings", "a.txt", "b.txt"}, "unexpected argument 'b.txt'"},
+        {{"--settings", "s.settings", "--continue", "--new", "a.txt"}, "--continue and --new exclude each other"},
+        {{"--settings", "s.settings", "--from-entry", "2", "--new", "a.txt"}, "--new does not go with --from-entry"},
+        {{"--settings", "s.settings", "--continue", "--from-entry", "2", "a.txt"},
+         "--continue does not go with --from-entry"},
     };
     for (const auto& c : cases) {
         std::istringstream in;

@@ -122,11 +122,27 @@ TEST_F(PreviousResultsTest, AFileOfAnotherTeamPlayIsKeptUnderItsDatedNameOnce) {
         std::vector<std::pair<std::string, std::string>> before;  // other files there already
         Outcome outcome;
         std::string keptAs;
+        KeepRule rule = KeepRule::AnotherTeamPlay;
     } cases[] = {
         {"no file yet", std::nullopt, kLastFebruary, {}, Outcome::NothingToKeep, ""},
         {"another title", autumn, kLastFebruary, {}, Outcome::Kept, "tulokset-2011-02-28.html"},
         {"another day", winter, kFirstMarch, {}, Outcome::Kept, "tulokset-2011-02-28.html"},
         {"the same evening started again", winter, kLastFebruary, {}, Outcome::NothingToKeep, ""},
+        // A new team play over the one the log shows unfinished keeps its file of the same evening.
+        {"the same evening left unfinished, a new one started",
+         winter,
+         kLastFebruary,
+         {},
+         Outcome::Kept,
+         "tulokset-2011-02-28.html",
+         KeepRule::AnyGames},
+        {"a file with no game in it, a new one started",
+         Written(CTeamPlaySettings::kHtml, L"Talviliiga", false),
+         kLastFebruary,
+         {},
+         Outcome::NothingToKeep,
+         "",
+         KeepRule::AnyGames},
         {"no game in it",
          Written(CTeamPlaySettings::kHtml, L"Syysliiga", false),
          kLastFebruary,
@@ -164,7 +180,7 @@ TEST_F(PreviousResultsTest, AFileOfAnotherTeamPlayIsKeptUnderItsDatedNameOnce) {
         }
         if (c.outcome == Outcome::Kept) expectedFiles.push_back(c.keptAs);
 
-        const KeptResults kept = KeepPreviousResultsFile(target, L"Talviliiga", c.day);
+        const KeptResults kept = KeepPreviousResultsFile(target, L"Talviliiga", c.day, c.rule);
         EXPECT_EQ(kept.outcome, c.outcome) << ToUtf8(kept.error);
         EXPECT_THAT(ResultsFiles(), UnorderedElementsAreArray(expectedFiles));
         if (c.previous) {

@@ -327,6 +327,7 @@ bool CLogLineParser::OnCompetitionStart() {
     if (IsNetworkGame(stored->gameType) && !stored->inResults) {
         stored->inTeamPlay = run_.teamPlayActive_;
         stored->teamPlayName = run_.teamPlayName_;
+        if (run_.unfinished_ && !run_.unfinished_->firstGame) run_.unfinished_->firstGame = stored;
         if (run_.teamPlayActive_ && !run_.teamPlayMarked_) {
             run_.AppendMarker(CParseThread::BuildTeamPlayStartMarker(*stored, run_.teamPlayName_));
             run_.teamPlayMarked_ = true;
@@ -430,10 +431,12 @@ void CLogLineParser::OnTeamPlayStartMarker() {
     run_.teamPlayActive_ = true;
     run_.teamPlayMarked_ = true;
     run_.teamPlayName_ = grammar_.Group(1);
+    run_.unfinished_ = CParseThread::UnfinishedTeamPlay{run_.teamPlayName_, grammar_.Group(2), nullptr};
     CCompetition* competition = run_.currentCompetition_;
     if (competition && !competition->inResults && IsNetworkGame(competition->gameType)) {
         competition->inTeamPlay = true;
         competition->teamPlayName = run_.teamPlayName_;
+        run_.unfinished_->firstGame = competition;
     }
 }
 
@@ -441,6 +444,7 @@ void CLogLineParser::OnTeamPlayEndMarker() {
     run_.teamPlayActive_ = false;
     run_.teamPlayMarked_ = false;
     run_.teamPlayName_.clear();
+    run_.unfinished_.reset();
 }
 
 // --- diagnostics ---------------------------------------------------------------------------

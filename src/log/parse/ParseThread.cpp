@@ -191,6 +191,7 @@ void CParseThread::Reset() {
     teamPlayActive_ = false;
     teamPlayMarked_ = false;
     teamPlayName_.clear();
+    unfinished_.reset();
     competitionCount_ = 0;
     gameCount_ = 0;
     totalMinutes_ = 0;
@@ -230,6 +231,7 @@ void CParseThread::StartTeamPlay(const std::wstring& name) {
     // A start marker read back from the log whose end marker never came (the program was closed
     // during an evening) belongs to that old team play, not to this one.
     teamPlayMarked_ = false;
+    unfinished_.reset();
     teamPlayName_ = name;
     teamPlayActive_ = true;
     CCompetition* competition = currentCompetition_;
@@ -247,6 +249,16 @@ void CParseThread::EndTeamPlay(std::optional<DateTime> endTime) {
     teamPlayName_.clear();
     teamPlayActive_ = false;
     teamPlayMarked_ = false;
+    unfinished_.reset();
+}
+
+void CParseThread::ContinueUnfinishedTeamPlay() {
+    if (!unfinished_) return;
+    // The marker read from the log is this team play's: the state it left stays as read.
+    teamPlayName_ = unfinished_->name;
+    teamPlayActive_ = true;
+    teamPlayMarked_ = true;
+    unfinished_.reset();
 }
 
 void CParseThread::AppendMarker(const std::wstring& marker) {

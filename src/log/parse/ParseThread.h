@@ -58,6 +58,19 @@ public:
     // team play state.
     void EndTeamPlay(std::optional<DateTime> endTime);
 
+    // The log's last team play as read: a start marker with no end marker after it, left so when
+    // the program that ran the team play was ended before its stop (or still runs it).
+    struct UnfinishedTeamPlay {
+        std::wstring name;
+        std::wstring startedAt;             // the marker's date and time, as written
+        CCompetition* firstGame = nullptr;  // the network game the marker opened; none yet when
+                                            // no network game started after it
+    };
+    const std::optional<UnfinishedTeamPlay>& Unfinished() const { return unfinished_; }
+    // A team play goes on from the unfinished one: its start marker stays the team play's, and
+    // the end marker of the next EndTeamPlay closes it.
+    void ContinueUnfinishedTeamPlay();
+
     // A marker never goes into a line the game is still writing: while the log ends inside a line,
     // the marker waits and is written at the end of the first continue run after which the log
     // ends between lines. At the end of a team play the run instead looks at the log every
@@ -159,6 +172,7 @@ private:
     bool teamPlayActive_ = false;
     std::wstring teamPlayName_;
     bool teamPlayMarked_ = false;
+    std::optional<UnfinishedTeamPlay> unfinished_;
     CGame* currentGame_ = nullptr;
     CCompetition* currentCompetition_ = nullptr;
     CLogResult* currentResult_ = nullptr;

@@ -61,12 +61,16 @@ bool ShowMessage(QWidget* parent, MessageKind kind, const QString& text) {
 }
 
 Choice AskYesNoCancel(QWidget* parent, const QString& text) {
+    return AskYesNoCancel(parent, text, L"Kyllä", L"Ei");
+}
+
+Choice AskYesNoCancel(QWidget* parent, const QString& text, const wchar_t* yes, const wchar_t* no) {
     LogMessage(text);
     if (Choices()) return Choices()(text);
     if (Handler()) return Handler()(MessageKind::Question, text) ? Choice::Yes : Choice::No;
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton, parent);
-    box.setDefaultButton(AddAnswer(box, QMessageBox::Yes, L"Kyllä"));
-    AddAnswer(box, QMessageBox::No, L"Ei");
+    box.setDefaultButton(AddAnswer(box, QMessageBox::Yes, yes));
+    AddAnswer(box, QMessageBox::No, no);
     box.setEscapeButton(AddAnswer(box, QMessageBox::Cancel, L"Peruuta"));
     switch (box.exec()) {
         case QMessageBox::Yes: return Choice::Yes;

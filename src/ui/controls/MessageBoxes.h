@@ -17,6 +17,9 @@ bool ShowMessage(QWidget* parent, MessageKind kind, const QString& text);
 // A question that can also be called off: Yes, No or Cancel (Esc and closing the box cancel).
 enum class Choice { Yes, No, Cancel };
 Choice AskYesNoCancel(QWidget* parent, const QString& text);
+// The same with answer buttons that name what they do (Finnish, translated when shown): `yes`
+// answers Yes and is the default, `no` answers No.
+Choice AskYesNoCancel(QWidget* parent, const QString& text, const wchar_t* yes, const wchar_t* no);
 
 // Replaces the boxes (none restores them); the handler's result answers questions.
 using MessageHandler = std::function<bool(MessageKind kind, const QString& text)>;

@@ -96,6 +96,7 @@ void CTeamPlayDlg::Init(CAppSettings* settings, CParseThread* parse, CTeamPlay* 
                         CSK2LogMessageSync* parseEvents) {
     settings_ = settings;
     engine_ = engine;
+    parse_ = parse;
     parseEvents_ = parseEvents;
     CTeamPlaySettings& teamPlaySettings = settings->GetTeamPlaySettings();
     run_ = std::make_unique<CTeamPlayRun>(*parse, teamPlaySettings, channel, *this, *engine);
@@ -188,6 +189,14 @@ void CTeamPlayDlg::ApplyTexts() {
 void CTeamPlayDlg::ShowWarning(const std::wstring& text) { ShowMessage(this, MessageKind::Warning, Q(text)); }
 void CTeamPlayDlg::ShowError(const std::wstring& text) { ShowMessage(this, MessageKind::Error, Q(text)); }
 bool CTeamPlayDlg::AskYesNo(const std::wstring& text) { return ShowMessage(this, MessageKind::Question, Q(text)); }
+UnfinishedChoice CTeamPlayDlg::AskAboutUnfinished(const std::wstring& text) {
+    switch (AskYesNoCancel(this, Q(text), L"Jatka keskeneräistä", L"Aloita uusi")) {
+        case Choice::Yes: return UnfinishedChoice::Continue;
+        case Choice::No: return UnfinishedChoice::StartNew;
+        case Choice::Cancel: break;
+    }
+    return UnfinishedChoice::Cancel;
+}
 void CTeamPlayDlg::ShowStandingsTab() { tabs_->setCurrentIndex(kStandingsTab); }
 void CTeamPlayDlg::ShowSettingsTab() { tabs_->setCurrentIndex(kSettingsTab); }
 
@@ -308,7 +317,17 @@ void CTeamPlayDlg::OnLogCleared(bool) {
     UpdateLivePage();  // the run has dropped its team play
 }
 void CTeamPlayDlg::OnParseStarted(bool) { fullParse_ = true; }
-void CTeamPlayDlg::OnParseFinished(bool, bool) { fullParse_ = false; }
+void CTeamPlayDlg::OnParseFinished(bool, bool) {
+    fullParse_ = false;
+    ShowUnfinishedTeamPlay();
+}
+
+void CTeamPlayDlg::ShowUnfinishedTeamPlay() {
+    // The organiser learns of a team play the log shows unfinished before starting one; the start
+    // then asks what to do with it.
+    if (!parse_ || IsRunning() || !parse_->Unfinished()) return;
+    SetStatus(L"Logissa on kesken jäänyt tiimipeli", QStringLiteral(": ") + Q(parse_->Unfinished()->name));
+}
 
 void CTeamPlayDlg::OnCompetitionStarted(CCompetition* competition, bool fromWorker) {
     if (teamPlayMode_ && !fromWorker && !fullParse_) AddGame(competition);

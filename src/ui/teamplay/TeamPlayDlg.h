@@ -74,6 +74,7 @@ public:
     void ShowWarning(const std::wstring& text) override;
     void ShowError(const std::wstring& text) override;
     bool AskYesNo(const std::wstring& text) override;
+    UnfinishedChoice AskAboutUnfinished(const std::wstring& text) override;
     void ShowStandingsTab() override;
     void ShowSettingsTab() override;
     void ClearStandings() override;
@@ -110,6 +111,8 @@ private:
     void ForgetPreviousTeamPlaysNews();
     // Serves the live standings while a team play runs and the settings ask for it; stops with it.
     void UpdateLivePage();
+    // The status line names a team play the log shows unfinished, while none runs.
+    void ShowUnfinishedTeamPlay();
 
     QTabWidget* tabs_;
     QSplitter* splitter_;
@@ -126,6 +129,7 @@ private:
     QLabel* liveAddress_;
     CAppSettings* settings_ = nullptr;
     CTeamPlay* engine_ = nullptr;
+    CParseThread* parse_ = nullptr;
     CSK2LogMessageSync* parseEvents_ = nullptr;
     std::unique_ptr<CTeamPlayRun> run_;
     std::unique_ptr<CLiveStandings> live_;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -72,6 +74,75 @@ TEST_P(MarkersReadBack, NetworkCompetitionsBetweenTheMarkersAreInTheTeamPlay) {
     EXPECT_FALSE(h.run.IsTeamPlayActive());
     EXPECT_FALSE(h.run.IsTeamPlayMarked());
     EXPECT_EQ(h.run.TeamPlayName(), L"");
+}
+
+// A start marker with no end marker after it is the log's unfinished team play, reported with its
+// title, the marker's time and the network game it opened (the one under way at the marker, else
+// the next one to start); a team play that ended leaves nothing unfinished.
+TEST_P(MarkersReadBack, TheLastTeamPlayWithoutItsEndMarkerIsReportedUnfinished) {
+    struct Expected {
+        const wchar_t* name;
+        const wchar_t* startedAt;
+        int firstGame;  // the competition's index in the session; -1 for none
+    };
+    const struct {
+        const char* what;
+        std::function<void(PlaylogBuilder&)> write;
+        std::optional<Expected> unfinished;
+    } cases[] = {
+        {"marker during a game",
+         [](PlaylogBuilder& log) {
+             log.Network();
+             log.StartMarker("Liiga", "01.03.2011 18:05:00");
+             log.TwoPlayerResults();
+             log.Network();
+             log.TwoPlayerResults();
+         },
+         Expected{L"Liiga", L"01.03.2011 18:05:00", 0}},
+        {"marker between games",
+         [](PlaylogBuilder& log) {
+             log.Network();
+             log.TwoPlayerResults();
+             log.StartMarker("Liiga", "01.03.2011 18:40:00");
+             log.Single();
+             log.TwoPlayerResults();
+             log.Network();
+             log.TwoPlayerResults();
+         },
+         Expected{L"Liiga", L"01.03.2011 18:40:00", 2}},
+        {"ended",
+         [](PlaylogBuilder& log) {
+             log.Network();
+             log.StartMarker("Liiga");
+             log.TwoPlayerResults();
+             log.EndMarker("Liiga");
+         },
+         std::nullopt},
+        {"ended, then another started and no game yet",
+         [](PlaylogBuilder& log) {
+             log.Network();
+             log.StartMarker("Liiga");
+             log.TwoPlayerResults();
+             log.EndMarker("Liiga");
+             log.StartMarker("Cup", "02.03.2011 19:00:00");
+         },
+         Expected{L"Cup", L"02.03.2011 19:00:00", -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaylogBuilder log;
+        log.SessionStart();
+        c.write(log);
+        ParseHarness& h = Parse(log);
+        const auto& unfinished = h.run.Unfinished();
+        ASSERT_EQ(unfinished.has_value(), c.unfinished.has_value());
+        if (!unfinished) continue;
+        EXPECT_EQ(unfinished->name, c.unfinished->name);
+        EXPECT_EQ(unfinished->startedAt, c.unfinished->startedAt);
+        EXPECT_EQ(unfinished->firstGame, c.unfinished->firstGame < 0
+                                             ? nullptr
+                                             : &h.Competition(0, static_cast<size_t>(c.unfinished->firstGame)));
+    }
 }
 
 // The program writes the start marker just after the competition that opened the team play: the

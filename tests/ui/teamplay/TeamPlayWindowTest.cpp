@@ -26,6 +26,7 @@
 #include "log/parse/ParseThread.h"
 #include "log/view/LogTree.h"
 #include "platform/CodePage.h"
+#include "platform/FileLock.h"
 #include "support/DesktopEvening.h"
 #include "support/FtpServer.h"
 #include "support/HttpClient.h"
@@ -34,6 +35,8 @@
 #include "teamplay/StandingsJson.h"
 #include "teamplay/TeamPlay.h"
 #include "teamplay/TeamPlaySettings.h"
+#include "teamplay/TeamPlayWriter.h"
+#include "ui/controls/MessageBoxes.h"
 #include "ui/log/CompetitionWnd.h"
 #include "ui/log/CountDialog.h"
 #include "ui/log/LogCtrl.h"
@@ -560,6 +563,112 @@ TEST_F(TeamPlayWindowTest, AReplacedLogEndsTheTeamPlayWithAWord) {
     EXPECT_EQ(Window()->Standings()->RowCount(), 0);
     EXPECT_EQ(ReadAll(results), page);
 }
+
+// A team play another process runs on the same log (here: a lock this test holds) keeps the
+// window's start back, with a word naming that process.
+TEST_F(TeamPlayWindowTest, AStartIsRefusedWhileAnotherProcessRunsATeamPlayOnTheLog) {
+    CMainFrame& frame = Open(Evening());
+    SetRules();
+    CFileLock otherTeamPlay;
+    ASSERT_EQ(otherTeamPlay.TryLock(log_).outcome, LockAttempt::Outcome::Taken);
+    frame.OnCommand(cmd::kTeamPlay);
+    EXPECT_FALSE(Window()->IsRunning());
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_TRUE(messages_.front().startsWith(
+        QStringLiteral("Tiimipeliä ei voi käynnistää, koska toinen tiimipeli seuraa jo samaa Selmikko 2 logia!!!")));
+    EXPECT_NE(messages_.front().indexOf(QStringLiteral("(prosessi %1)").arg(::getpid())), -1)
+        << messages_.front().toStdString();
+    EXPECT_FALSE(fs::exists(folder_.Path() / "tulokset.html"));
+
+    otherTeamPlay.Release();
+    frame.OnCommand(cmd::kTeamPlay);
+    EXPECT_TRUE(Window()->IsRunning());
+}
+
+// The log's last team play has its start marker and no end (its program was killed after the
+// first of its two games; a game before the marker is not its own). Starting asks: continue it,
+// start a new one, or cancel.
+class TeamPlayUnfinishedWindowTest : public TeamPlayWindowTest, public testing::WithParamInterface<Choice> {
+protected:
+    static std::string UnfinishedEvening() {
+        PlaylogBuilder log;
+        log.SessionStart("01.03.2011 18:00");
+        log.NetworkGameBetween("[ICE]Pekka", 900, "[OWL]Matti", 400, 30, "Iso lampi", "01.03.2011 18:05");
+        log.Network(30, "Pikku lampi", "01.03.2011 18:40");
+        std::string text = log.Text() + "\r\nNew teamplay started [Talviliiga] [01.03.2011 18:40:00]\r\n";
+        PlaylogBuilder rest;
+        rest.ResultsHeader();
+        rest.Result(1, "[OWL]Matti", 700, true);
+        rest.Result(2, "[ICE]Pekka", 300);
+        rest.OwnFish();
+        rest.Species("ahven", 1, 700, 700);
+        rest.BiggestFishHeader();
+        rest.BiggestFish("Matti", "ahven", 700);
+        return text + rest.Text();
+    }
+};
+
+TEST_P(TeamPlayUnfinishedWindowTest, StartingOverAnUnfinishedTeamPlayAsksWhetherToContinueIt) {
+    const Choice choice = GetParam();
+    const fs::path results = folder_.Path() / "tulokset.html";
+    CMainFrame& frame = Open(UnfinishedEvening());
+    SetRules();
+    // The killed team play's page, with its one game.
+    {
+        CTeamPlay counted(&Rules());
+        for (const auto& game : frame.Run().Games().Games())
+            for (CCompetition* c : game->competitions.Items())
+                if (c->lake && c->lake->name == L"Pikku lampi") counted.AddCompetition(c);
+        ASSERT_EQ(counted.Competitions().size(), 1u);
+        ASSERT_TRUE(CreateTeamPlayWriter(CTeamPlaySettings::kHtml)->WriteResults(results, counted, Rules()));
+    }
+    const std::string killedPage = ReadAll(results);
+    // Before any start the window says what the log shows.
+    EXPECT_EQ(Window()->StatusLine()->text(), QStringLiteral("Logissa on kesken jäänyt tiimipeli: Talviliiga"));
+    std::vector<QString> asked;
+    SetChoiceHandler([&](const QString& text) {
+        asked.push_back(text);
+        return choice;
+    });
+    frame.OnCommand(cmd::kTeamPlay);
+    SetChoiceHandler(nullptr);
+
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front(),
+              QStringLiteral("Logissa on kesken jäänyt tiimipeli: Talviliiga (aloitettu 01.03.2011 18:40:00)!!!\n"
+                             "Sen aloitusmerkinnän jälkeen päättyneitä pelejä: 1.\n\n"
+                             "Jatketaanko sitä laskien pelit sen aloitusmerkinnästä alkaen, vai aloitetaanko "
+                             "uusi tiimipeli?\n"
+                             "Uusi tiimipeli säilyttää ensin edellisen tulostiedoston päivätyllä nimellä."));
+    const fs::path kept = folder_.Path() / "tulokset-2011-03-01.html";
+    switch (choice) {
+        case Choice::Yes:  // continue: the game after the marker counts, the one before does not
+            ASSERT_TRUE(Window()->IsRunning());
+            EXPECT_EQ(frame.TeamPlay().Competitions().size(), 1u);
+            EXPECT_EQ(Window()->GamesModel()->rowCount(), 1);
+            EXPECT_EQ(ReadAll(results), killedPage);
+            EXPECT_FALSE(fs::exists(kept));
+            break;
+        case Choice::No:  // a new one: the killed one's page is kept first
+            ASSERT_TRUE(Window()->IsRunning());
+            EXPECT_EQ(frame.TeamPlay().Competitions().size(), 0u);
+            EXPECT_EQ(ReadAll(kept), killedPage);
+            EXPECT_NE(ReadAll(results), killedPage);
+            break;
+        case Choice::Cancel:
+            EXPECT_FALSE(Window()->IsRunning());
+            EXPECT_EQ(ReadAll(results), killedPage);
+            EXPECT_FALSE(fs::exists(kept));
+            // Cancelled, the start holds no lock on the log.
+            CFileLock next;
+            EXPECT_EQ(next.TryLock(log_).outcome, LockAttempt::Outcome::Taken);
+            break;
+    }
+    EXPECT_EQ(Window()->Standings()->RowCount(), choice == Choice::Yes ? 2 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, TeamPlayUnfinishedWindowTest,
+                         testing::Values(Choice::Yes, Choice::No, Choice::Cancel));
 
 // OK counts to the end at once when ticked, takes any number but 0 otherwise, and keeps the dialog
 // open with the warning for an empty field or 0.
