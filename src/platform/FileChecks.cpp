@@ -19,6 +19,9 @@ public:
         case FileProblem::kDevice: return "Is a device, not a regular file";
         case FileProblem::kSocket: return "Is a socket, not a regular file";
         case FileProblem::kReadOnly: return "The file is read-only";
+        case FileProblem::kUntrustedLink:
+            return "A symbolic link was not followed: it belongs neither to this program's user nor to its "
+                   "folder's owner";
         }
         return "Unknown file problem";
     }

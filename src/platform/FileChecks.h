@@ -17,6 +17,7 @@ enum class FileProblem {
     kDevice,
     kSocket,
     kReadOnly,
+    kUntrustedLink,  // a symbolic link another user may have planted
 };
 const std::error_category& FileProblemCategory();
 std::error_code MakeFileProblem(FileProblem problem);
