@@ -84,6 +84,9 @@ bool CTeamPlayRun::Refuse(const std::wstring& text, bool asError) {
 }
 
 bool CTeamPlayRun::CheckSettings() {
+    // A settings file written by hand or by another program may hold any title.
+    if (settings_.IsTitleTooLong()) return Refuse(CTeamPlaySettings::TitleTooLongText(), true);
+
     const std::wstring& styleSheet = settings_.GetStyleSheetFile();
     std::error_code ignored;
     if (styleSheet.empty() || !std::filesystem::is_regular_file(PathFromText(styleSheet), ignored))
@@ -290,7 +293,7 @@ void CTeamPlayRun::ReplaceTarget(const std::filesystem::path& written, const std
     }
     std::error_code error;
     if (!ReplaceFileWithCopy(target, written, error)) {
-        const std::wstring reason = SystemErrorText(error);
+        const std::wstring reason = ReplaceFailureText(target, error);
         CAppLog::GetInstance().Print(L"Could not copy teamplay file: %s\n", reason);
         view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)",
                                              TranslateText(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
@@ -319,7 +322,7 @@ bool CTeamPlayRun::SaveResultsTo(const std::filesystem::path& chosen, std::wstri
         return false;
     }
     if (!ReplaceFileWithCopy(target, written.Path(), error)) {
-        errorText = SystemErrorText(error.value());
+        errorText = ReplaceFailureText(target, error);
         return false;
     }
     CAppLog::GetInstance().Print(L"Teamplay results saved to %s\n", PathToText(target));

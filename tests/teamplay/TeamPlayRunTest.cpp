@@ -136,7 +136,9 @@ TEST_F(TeamPlayRunTest, SettingsAreCheckedInOrderBeforeAStart) {
          {"warning: Tiimipelin tulosten html-header tiedostoa ei löydy!!!\n%s/poistettu.css."},
          false},
         {"style sheet that is a folder",
-         [](CTeamPlaySettings& s, const std::filesystem::path& folder) { s.SetStyleSheetFile(FromUtf8(folder.string())); },
+         [](CTeamPlaySettings& s, const std::filesystem::path& folder) {
+             s.SetStyleSheetFile(FromUtf8(folder.string()));
+         },
          false,
          {"warning: Tiimipelin tulosten html-header tiedostoa ei löydy!!!\n%s."},
          false},
@@ -155,7 +157,9 @@ TEST_F(TeamPlayRunTest, SettingsAreCheckedInOrderBeforeAStart) {
           "Määrittele vähintään yksi tiimi tiimipelin asetukset välilehdellä."},
          false},
         {"the same team in other letters and blanks",
-         [](CTeamPlaySettings& s, const std::filesystem::path&) { s.SetTeamNames({L"Äijät", L"OWL", L" äijät "}); },
+         [](CTeamPlaySettings& s, const std::filesystem::path&) {
+             s.SetTeamNames({L"Äijät", L"OWL", L" äijät "});
+         },
          false,
          {"warning: Määritetty tiimi esiintyy jo tiimilistassa: äijät!!!"},
          false},
@@ -197,6 +201,31 @@ TEST_F(TeamPlayRunTest, SettingsAreCheckedInOrderBeforeAStart) {
          [](CTeamPlaySettings& s, const std::filesystem::path&) {
              s.SetPublicCompetition(true);
              s.SetTeamNames({});
+         },
+         false,
+         {},
+         true},
+        // The title goes into the game's log twice and into every results file: a settings file
+        // may hold any length, the start takes at most the settings' limit.
+        {"a title one character too long, checked first",
+         [](CTeamPlaySettings& s, const std::filesystem::path& folder) {
+             s.SetTitle(std::wstring(CTeamPlaySettings::kMaxTitleLength + 1, L'x'));
+             s.SetStyleSheetFile(FromUtf8((folder / "poistettu.css").string()));
+         },
+         false,
+         {"error: Tiimipelin nimi on liian pitkä!!!\nNimen suurin sallittu pituus merkkeinä: 200."},
+         false},
+        {"a title made of a long team name",
+         [](CTeamPlaySettings& s, const std::filesystem::path&) {
+             s.SetTitle(L"");
+             s.SetTeamNames({std::wstring(300, L'I'), L"OWL"});
+         },
+         false,
+         {"error: Tiimipelin nimi on liian pitkä!!!\nNimen suurin sallittu pituus merkkeinä: 200."},
+         false},
+        {"a title of exactly the longest length",
+         [](CTeamPlaySettings& s, const std::filesystem::path&) {
+             s.SetTitle(std::wstring(CTeamPlaySettings::kMaxTitleLength, L'\u00E4'));
          },
          false,
          {},
