@@ -153,7 +153,8 @@ bool CAppSettings::Save(const CLakeCollection& lakes, const CFishCollection& fis
     // A full disk or a crash while writing must never cost the catalogs the program starts from.
     std::error_code failure;
     if (!ReplaceFileContent(settingsFile_, PrintDocument(document), failure, 0600)) {
-        CAppLog::GetInstance().PrintError(L"Could not save application settings: %s\n", SystemErrorText(failure));
+        CAppLog::GetInstance().PrintError(L"Could not save application settings: %s\n",
+                                          ReplaceFailureText(settingsFile_, failure));
         if (error) *error = failure;
         return false;
     }

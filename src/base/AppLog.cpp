@@ -4,9 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/ProgramPaths.h"
 
 namespace norvalo {
@@ -70,19 +72,54 @@ void CAppLog::Open() {
     OpenAt(stateFolder / fileName);
 }
 
-bool CAppLog::OpenAt(const std::filesystem::path& path) {
+std::filesystem::path CAppLog::PreviousLogPath(const std::filesystem::path& log) {
+    std::filesystem::path previous = log;
+    previous += ".1";
+    return previous;
+}
+
+bool CAppLog::OpenAt(const std::filesystem::path& requested) {
     std::lock_guard guard(lock_);
     CloseLocked();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    // The log is written by the rule of every file the program replaces: a link another user
+    // planted beside the program is not followed.
+    std::error_code refused;
+    const std::filesystem::path path = ResolveLinks(requested, refused);
+    if (refused) return false;
+    bool keptPrevious = false;
+    if (!KeepPreviousLog(path, keptPrevious)) return false;
+    // Never blocks on a named pipe put in the log's place.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) return false;
     // Another running instance that writes this log keeps it; we then run without a log.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
-    ::lseek(fd, 0, SEEK_SET);
+    // A previous log that could not be renamed is continued rather than lost.
+    if (keptPrevious && ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return false;
+    }
+    ::lseek(fd, 0, SEEK_END);
     fd_ = fd;
-    path_ = path;
+    path_ = requested;
+    return true;
+}
+
+bool CAppLog::KeepPreviousLog(const std::filesystem::path& path, bool& kept) {
+    kept = true;
+    const int previous = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (previous < 0) return errno == ENOENT;
+    // Held by a running instance: its log is neither ours to rename nor to write.
+    if (::flock(previous, LOCK_EX | LOCK_NB) != 0) {
+        ::close(previous);
+        return false;
+    }
+    // Renamed while still locked, so no other start can take it for its own in between. The record
+    // of a run that crashed is kept so until the start after the next one.
+    kept = ::rename(path.c_str(), PreviousLogPath(path).c_str()) == 0;
+    ::close(previous);
     return true;
 }
 
@@ -107,6 +144,12 @@ void CAppLog::Write(const std::wstring& text) {
     const size_t stampLength = std::strftime(stamp, sizeof stamp, "[%d.%m.%Y %H:%M:%S] ", &local);
     std::string bytes(stamp, stampLength);
     bytes += EncodeWindows1252(text);
+    // Every entry is a whole line, also one whose caller left the line end out or whose end was
+    // cut off with an over-long text: the next entry's stamp never runs on in the same line.
+    if (bytes.back() == '\r')
+        bytes += '\n';
+    else if (bytes.back() != '\n')
+        bytes += "\r\n";
     // Unbuffered: each entry reaches the kernel at once, so a crash of the program loses nothing.
     // (A disk sync per entry would make a parse of a faulty log crawl.)
     WriteAll(fd_, bytes);

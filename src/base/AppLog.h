@@ -1,7 +1,9 @@
 #pragma once
 // The program's own diagnostic log: one English entry per call, each stamped with the local time,
 // written by every thread, flushed at once. The file is Windows-1252 (a single-byte code page,
-// never UTF-8) and starts empty at every program start.
+// never UTF-8). Every start begins an empty log and keeps the previous run's log once, renamed
+// "<name>.1", so the record of a crash outlives the next start. Every entry ends with a line end:
+// the caller's own ("\r\n" or "\n"), else "\r\n".
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -23,8 +25,12 @@ public:
     // Opens the log beside the program (<program name>.log) when that folder is writable,
     // otherwise in the user's state folder. Without a file every entry is dropped silently.
     void Open();
-    // Opens (truncating) the log at a chosen path; used by Open and by tests.
+    // Opens a new log at a chosen path, the previous one kept as PreviousLogPath; used by Open and
+    // by tests. False (and no log) when another running instance holds the log, or when the path
+    // leads through a symbolic link another user planted.
     bool OpenAt(const std::filesystem::path& path);
+    // Where the previous run's log is kept: "<log>.1".
+    static std::filesystem::path PreviousLogPath(const std::filesystem::path& log);
     void Close();
 
     void Write(const std::wstring& text);
@@ -54,6 +60,9 @@ private:
     CAppLog() = default;
     static std::wstring Truncated(std::wstring text);
     void CloseLocked();
+    // Renames a previous log at `path` to PreviousLogPath; `kept` false when that failed and the
+    // previous log is continued instead. False when a running instance holds it.
+    static bool KeepPreviousLog(const std::filesystem::path& path, bool& kept);
 
     mutable std::mutex lock_;
     int fd_ = -1;

@@ -117,10 +117,13 @@ void CScreenShot::ReadFormat(const tinyxml2::XMLElement* element) {
         SetFormat(std::move(format));
         return;
     }
-    auto& log = CAppLog::GetInstance();
-    log.WriteWarning(L"Screenshot format is not defined");
+    // One warning line, with the fallback when there is one.
     SetFormat(encoders.First());
-    if (format_) log.Print(L". Using default format: %s\r\n", format_->formatDescription);
+    if (format_)
+        CAppLog::GetInstance().PrintWarning(L"Screenshot format is not defined. Using default format: %s\r\n",
+                                            format_->formatDescription);
+    else
+        CAppLog::GetInstance().PrintWarning(L"Screenshot format is not defined\r\n");
 }
 
 void CScreenShot::Save(tinyxml2::XMLElement* element) {

@@ -22,7 +22,7 @@ bool CheckOutputFile(std::string_view command, const std::filesystem::path& outp
     std::error_code error;
     if (!CheckReplaceable(output, error)) {
         err << ErrorPrefix(command) << "the " << outputRole << " " << output.string()
-            << " cannot be replaced: " << error.message() << "\n";
+            << " cannot be replaced: " << ToUtf8(ReplaceFailureText(output, error)) << "\n";
         return false;
     }
     return true;

@@ -38,6 +38,16 @@ constexpr const char* kUsage =
     "named: '-' does not stand for standard input or output. '--' ends the options.\n";
 }  // namespace
 
+bool RunWritesApplicationLog(const std::vector<std::string>& args) {
+    if (args.empty() || args.front() == "help" || args.front() == "--version") return false;
+    // Help wins wherever it stands among a command's options.
+    for (const std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--help" || arg == "-h") return false;
+    }
+    return true;
+}
+
 std::string VersionText() { return std::string("norvalo-cli ") + NORVALO_VERSION + "\n"; }
 
 int RunCli(const std::vector<std::string>& all, std::istream& in, std::ostream& out, std::ostream& err,

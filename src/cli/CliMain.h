@@ -15,6 +15,10 @@ enum class CommandEnd { FreesEverything, ProcessExits };
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err,
            CommandEnd end = CommandEnd::FreesEverything);
 
+// Whether a run with these arguments does anything worth an application log. Asking for help or
+// the version, or naming no command, does not, and leaves the log of the run before untouched.
+bool RunWritesApplicationLog(const std::vector<std::string>& args);
+
 // The version line of `norvalo-cli --version`.
 std::string VersionText();
 

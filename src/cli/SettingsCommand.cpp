@@ -8,14 +8,15 @@
 #include <optional>
 
 #include "app/AppSettings.h"
-#include "base/AppSettingsException.h"
 #include "app/SettingsLocation.h"
+#include "base/AppSettingsException.h"
 #include "base/Translator.h"
-#include "log/model/Units.h"
 #include "cli/CliArguments.h"
 #include "cli/CliSettings.h"
 #include "cli/SettingsJson.h"
+#include "log/model/Units.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 
 namespace norvalo {
 namespace {
@@ -101,7 +102,8 @@ bool Save(CAppSettings& settings, const CLakeCollection& lakes, const CFishColle
     std::error_code error;
     if (settings.Save(lakes, fishes, &error)) return true;
     err << ErrorPrefix(kCommand) << ToUtf8(TranslateText(L"Ohjelman asetusten tallennus epäonnistui")) << "!!!\n"
-        << settings.GetSettingsFile().string() << ": " << error.message() << "\n";
+        << settings.GetSettingsFile().string() << ": " << ToUtf8(ReplaceFailureText(settings.GetSettingsFile(), error))
+        << "\n";
     return false;
 }
 
@@ -155,6 +157,12 @@ int RunSettingsCommand(const std::vector<std::string>& args, std::istream& in, s
     CAppSettings& settings = loaded->settings;
     CLakeCollection& lakes = loaded->lakes;
     CFishCollection& fishes = loaded->fishes;
+    // The settings are where a title too long for the game's log is refused, whatever the action.
+    if (settings.GetTeamPlaySettings().IsTitleTooLong()) {
+        err << ErrorPrefix(kCommand) << ToUtf8(CTeamPlaySettings::TitleTooLongText()) << "\n"
+            << settings.GetSettingsFile().string() << ": <teamplaytitle>\n";
+        return 1;
+    }
 
     if (parsed->action == "show") {
         if (parsed->json)

@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     CStandardOutput output;
     std::streambuf* const original = std::cout.rdbuf(&output);
-    norvalo::CAppLog::GetInstance();
+    const bool logged = norvalo::RunWritesApplicationLog(args);
+    if (logged) norvalo::CAppLog::GetInstance();
     int status = 2;
     try {
         status = norvalo::RunCli(args, std::cin, std::cout, std::cerr, norvalo::CommandEnd::ProcessExits);
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
     }
     status = CheckStandardOutput(output, status);
     std::cout.rdbuf(original);
-    norvalo::CAppLog::GetInstance().WriteLine(L"Application exit");
+    if (logged) norvalo::CAppLog::GetInstance().WriteLine(L"Application exit");
     norvalo::CAppLog::DestroyInstance();
     return status;
 }

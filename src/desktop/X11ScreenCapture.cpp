@@ -1,7 +1,8 @@
 #include "desktop/X11ScreenCapture.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "capture/BmpWriter.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplace.h"
 #include "platform/TextCase.h"
 
 namespace norvalo {
@@ -212,26 +214,29 @@ bool WriteBitmap(QIODevice& out, const QImage& image, PixelDepth depth) {
 }  // namespace
 
 ImageResult CQtCapturedImage::Save(const std::filesystem::path& file, const std::wstring& format) {
-    QSaveFile out(QString::fromStdString(file.string()));
-    if (!out.open(QIODevice::WriteOnly)) return WriteFailure(ImageStatus::kAccessDenied, out.errorString());
+    // The picture is made in memory and the file replaced by the one rule every written file obeys
+    // (links another user planted are not followed).
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
     if (EqualsIgnoreCase(format, L"BMP")) {
-        if (!WriteBitmap(out, image_, depth_)) {
-            out.cancelWriting();
-            return WriteFailure(ImageStatus::kAccessDenied, out.errorString());
-        }
-        return out.commit() ? ImageResult::Success() : WriteFailure(ImageStatus::kAccessDenied, out.errorString());
-    }
-    QImageWriter writer(&out, QString::fromStdWString(ToLower(format)).toLatin1());
-    if (!writer.write(image_)) {
-        out.cancelWriting();
-        switch (writer.error()) {
-            case QImageWriter::UnsupportedFormatError: return WriteFailure(ImageStatus::kUnknownImageFormat, writer.errorString());
-            case QImageWriter::InvalidImageError: return WriteFailure(ImageStatus::kInvalidParameter, writer.errorString());
-            case QImageWriter::DeviceError: return WriteFailure(ImageStatus::kAccessDenied, writer.errorString());
-            default: return WriteFailure(ImageStatus::kGenericError, writer.errorString());
+        if (!WriteBitmap(out, image_, depth_)) return WriteFailure(ImageStatus::kOutOfMemory, out.errorString());
+    } else {
+        QImageWriter writer(&out, QString::fromStdWString(ToLower(format)).toLatin1());
+        if (!writer.write(image_)) {
+            switch (writer.error()) {
+                case QImageWriter::UnsupportedFormatError:
+                    return WriteFailure(ImageStatus::kUnknownImageFormat, writer.errorString());
+                case QImageWriter::InvalidImageError:
+                    return WriteFailure(ImageStatus::kInvalidParameter, writer.errorString());
+                case QImageWriter::DeviceError: return WriteFailure(ImageStatus::kAccessDenied, writer.errorString());
+                default: return WriteFailure(ImageStatus::kGenericError, writer.errorString());
+            }
         }
     }
-    if (!out.commit()) return WriteFailure(ImageStatus::kAccessDenied, out.errorString());
+    std::error_code error;
+    if (!ReplaceFileContent(file, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), error))
+        return ImageResult::Failure(ImageStatus::kAccessDenied, ReplaceFailureText(file, error));
     return ImageResult::Success();
 }
 

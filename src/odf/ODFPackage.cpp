@@ -213,7 +213,7 @@ bool WritePackage(const std::filesystem::path& target, const ODFBuildStep& build
     if (!archive) return fail(L"Could not pack the spreadsheet archive");
     std::error_code written;
     if (!ReplaceFileContent(target, *archive, written))
-        return fail(L"Could not write the spreadsheet file: " + SystemErrorText(written));
+        return fail(L"Could not write the spreadsheet file: " + ReplaceFailureText(target, written));
     if (error) error->clear();
     return true;
 }

@@ -20,6 +20,9 @@ public:
         case FileProblem::kSocket: return "Is a socket, not a regular file";
         case FileProblem::kReadOnly: return "The file is read-only";
         case FileProblem::kPrivate: return "Not readable by every user, so not shown to others";
+        case FileProblem::kUntrustedLink:
+            return "A symbolic link was not followed: it belongs neither to this program's user nor to its "
+                   "folder's owner";
         }
         return "Unknown file problem";
     }

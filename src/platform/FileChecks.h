@@ -18,6 +18,7 @@ enum class FileProblem {
     kSocket,
     kReadOnly,
     kPrivate,  // not readable by every user, so not for showing to others
+    kUntrustedLink,  // a symbolic link another user may have planted
 };
 const std::error_category& FileProblemCategory();
 std::error_code MakeFileProblem(FileProblem problem);

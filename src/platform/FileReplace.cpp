@@ -4,11 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/FileChecks.h"
 #include "platform/FileDescriptor.h"
+#include "platform/PathText.h"
+#include "platform/SystemError.h"
 
 namespace norvalo {
 namespace {
@@ -30,22 +34,85 @@ bool IsReadOnly(const std::filesystem::path& file, const struct stat& info) {
 // How many links are followed before the chain counts as a loop, as the system does (ELOOP).
 constexpr int kMaxLinks = 40;
 
+// A link is trusted when it belongs to the user running the program or to the owner of the folder
+// it sits in (or to the super-user, who could write any file anyway). Anyone else's link may have
+// been planted in a shared folder to lead the program's writes to a file only the program's user
+// may write; the kernel's fs.protected_symlinks refuses those in sticky world-writable folders, but
+// it can be switched off, so the program asks this of every link it follows, in any folder.
+bool IsTrustedLink(const std::filesystem::path& link, const struct stat& linkInfo) {
+    if (linkInfo.st_uid == ::geteuid() || linkInfo.st_uid == 0) return true;
+    struct stat folderInfo {};
+    const auto folder = link.parent_path().empty() ? std::filesystem::path(".") : link.parent_path();
+    return ::stat(folder.c_str(), &folderInfo) == 0 && folderInfo.st_uid == linkInfo.st_uid;
+}
+
+struct Resolution {
+    std::filesystem::path file;         // the file the links lead to
+    std::filesystem::path refusedLink;  // the link not followed, when one was refused
+    std::error_code error;
+};
+
+// Follows every link on the way to `target`, in its folders too, checking each one. The path that
+// is returned leads through no link; a part of it that does not exist yet is kept as written.
+Resolution Resolve(const std::filesystem::path& target) {
+    Resolution result;
+    std::vector<std::filesystem::path> remaining(target.begin(), target.end());
+    std::reverse(remaining.begin(), remaining.end());
+    std::filesystem::path resolved = target.is_absolute() ? std::filesystem::path("/") : std::filesystem::path();
+    if (target.is_absolute()) remaining.pop_back();  // the root itself
+    int links = 0;
+    while (!remaining.empty()) {
+        const std::filesystem::path part = remaining.back();
+        remaining.pop_back();
+        if (part.empty() || part == ".") continue;
+        const std::filesystem::path candidate = resolved / part;
+        struct stat info {};
+        if (part == ".." || ::lstat(candidate.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            // What does not exist yet is made where it is named; the write reports a missing folder.
+            resolved = candidate;
+            continue;
+        }
+        if (!IsTrustedLink(candidate, info)) {
+            result.refusedLink = candidate;
+            result.error = MakeFileProblem(FileProblem::kUntrustedLink);
+            return result;
+        }
+        if (++links > kMaxLinks) {
+            result.error = {ELOOP, std::generic_category()};
+            return result;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(candidate, result.error);
+        if (result.error) return result;
+        if (next.is_absolute()) resolved = "/";
+        const std::filesystem::path relative = next.relative_path();
+        const std::vector<std::filesystem::path> parts(relative.begin(), relative.end());
+        remaining.insert(remaining.end(), parts.rbegin(), parts.rend());
+    }
+    // A path that leads through no link is given back as it was written.
+    result.file = links == 0 ? target : resolved;
+    return result;
+}
+
 }  // namespace
 
 std::filesystem::path ResolveLinks(const std::filesystem::path& target, std::error_code& error) {
-    std::filesystem::path file = target;
-    for (int hops = 0; hops < kMaxLinks; ++hops) {
-        struct stat info {};
-        if (::lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
-            error.clear();
-            return file;
-        }
-        const std::filesystem::path next = std::filesystem::read_symlink(file, error);
-        if (error) return {};
-        file = next.is_absolute() ? next : file.parent_path() / next;
+    Resolution resolution = Resolve(target);
+    error = resolution.error;
+    return error ? std::filesystem::path() : resolution.file;
+}
+
+std::filesystem::path FindRefusedLink(const std::filesystem::path& target) {
+    return Resolve(target).refusedLink;
+}
+
+std::wstring ReplaceFailureText(const std::filesystem::path& target, const std::error_code& error) {
+    if (error == MakeFileProblem(FileProblem::kUntrustedLink)) {
+        const auto link = FindRefusedLink(target);
+        if (!link.empty())
+            return L"The symbolic link " + PathToText(link) +
+                   L" was not followed: it belongs neither to this program's user nor to its folder's owner";
     }
-    error = {ELOOP, std::generic_category()};
-    return {};
+    return SystemErrorText(error);
 }
 
 bool CheckReplaceable(const std::filesystem::path& target, std::error_code& error) {

@@ -401,7 +401,7 @@ bool CHTMLTeamPlayFile::WriteResults(const std::filesystem::path& path, const CT
     }
     std::error_code failure;
     if (!ReplaceFileContent(path, *page, failure)) {
-        error = L"Unable to write file: " + SystemErrorText(failure);
+        error = L"Unable to write file: " + ReplaceFailureText(path, failure);
         CAppLog::GetInstance().Print(L"%s\n", error);
         SetErrorText(error);
         return false;

@@ -168,7 +168,7 @@ KeptResults KeepPreviousResultsFile(const std::filesystem::path& target, const s
         std::string existing;
         if (!std::filesystem::exists(dated, error) && !error) {
             if (!ReplaceFileContent(dated, bytes, error))
-                return Failed(L"Could not write " + PathToText(dated) + L": " + SystemErrorText(error));
+                return Failed(L"Could not write " + PathToText(dated) + L": " + ReplaceFailureText(dated, error));
             return {KeptResults::Outcome::Kept, dated, {}};
         }
         if (ReadWholeFile(dated, existing, error) && existing == bytes)

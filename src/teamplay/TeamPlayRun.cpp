@@ -86,6 +86,9 @@ bool CTeamPlayRun::Refuse(const std::wstring& text, bool asError) {
 }
 
 bool CTeamPlayRun::CheckSettings() {
+    // A settings file written by hand or by another program may hold any title.
+    if (settings_.IsTitleTooLong()) return Refuse(CTeamPlaySettings::TitleTooLongText(), true);
+
     const std::wstring& styleSheet = settings_.GetStyleSheetFile();
     // Read as every results page will read it: the page carries the whole style sheet and is shown
     // to others, so a huge file or one its owner keeps from others is refused here already.
@@ -401,7 +404,7 @@ void CTeamPlayRun::ReplaceTarget(const std::filesystem::path& written, const std
     }
     std::error_code error;
     if (!ReplaceFileWithCopy(target, written, error)) {
-        const std::wstring reason = SystemErrorText(error);
+        const std::wstring reason = ReplaceFailureText(target, error);
         CAppLog::GetInstance().Print(L"Could not copy teamplay file: %s\n", reason);
         view_.OnResultsFileFailed(FormatWide(L"%s: %s (%s)",
                                              TranslateText(L"Tiimipelin tulostiedoston kirjoitus epäonnistui"),
@@ -430,7 +433,7 @@ bool CTeamPlayRun::SaveResultsTo(const std::filesystem::path& chosen, std::wstri
         return false;
     }
     if (!ReplaceFileWithCopy(target, written.Path(), error)) {
-        errorText = SystemErrorText(error.value());
+        errorText = ReplaceFailureText(target, error);
         return false;
     }
     CAppLog::GetInstance().Print(L"Teamplay results saved to %s\n", PathToText(target));

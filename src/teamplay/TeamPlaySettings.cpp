@@ -6,6 +6,8 @@
 
 #include "base/AppLog.h"
 #include "base/SettingsXml.h"
+#include "base/Translator.h"
+#include "log/parse/ParseThread.h"
 #include "platform/CodePage.h"
 #include "platform/PathText.h"
 #include "platform/ProgramPaths.h"
@@ -279,6 +281,14 @@ bool CTeamPlaySettings::IsEqual(const CTeamPlaySettings& other) const {
            screenShot_.IsEqual(other.screenShot_) && upload_ == other.upload_ &&
            uploadFrequent_ == other.uploadFrequent_ && server_.IsEqual(other.server_) &&
            livePage_.IsEqual(other.livePage_);
+}
+
+static_assert(CTeamPlaySettings::kMaxTitleLength <= CParseThread::kMaxTeamPlayNameLength,
+              "a title the settings allow is never cut in the game's log");
+
+std::wstring CTeamPlaySettings::TitleTooLongText() {
+    return FormatWide(L"%s!!!\n%s: %u.", TranslateText(L"Tiimipelin nimi on liian pitkä"),
+                      TranslateText(L"Nimen suurin sallittu pituus merkkeinä"), static_cast<unsigned>(kMaxTitleLength));
 }
 
 std::wstring CTeamPlaySettings::GetTitle() const {

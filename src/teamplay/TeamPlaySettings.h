@@ -36,6 +36,13 @@ public:
     // The title to show: the stored one, or one made of the kind of competition and its teams.
     std::wstring GetTitle() const;
 
+    // The title goes into the game's log at the start and the end of every team play, and into
+    // every results file: a longer one is refused where the settings are made and at the start.
+    static constexpr size_t kMaxTitleLength = 200;
+    bool IsTitleTooLong() const { return GetTitle().size() > kMaxTitleLength; }
+    // What the user is told about a title that is too long (Finnish, through the translator).
+    static std::wstring TitleTooLongText();
+
     // The style sheet that ships with the program.
     static std::wstring DefaultStyleSheetFile();
 

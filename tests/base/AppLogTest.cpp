@@ -1,8 +1,10 @@
 // The application log: entry shapes, truncation, the line-break rule, its code page, whole
-// entries from concurrent threads, and a log file that another running program already holds.
+// entries from concurrent threads, the previous run's log kept, a log file that another running
+// program already holds, and a log name that is a link another user planted.
 #include "base/AppLog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +56,7 @@ protected:
     }
 
     test::TempFolder folder_;
+    test::TempFolder victimFolder_;
 };
 
 TEST_F(AppLogTest, GetInstanceAlwaysGivesTheSameLog) {
@@ -73,7 +76,8 @@ TEST_F(AppLogTest, EntryShapes) {
         {"WriteLine", [](CAppLog& l) { l.WriteLine(L"Application exit"); }, "Application exit\r\n"},
         {"WriteErrorLine", [](CAppLog& l) { l.WriteErrorLine(L"Unknown or invalid settings file!!!"); },
          "ERROR: Unknown or invalid settings file!!!\r\n"},
-        {"PrintWarning", [](CAppLog& l) { l.PrintWarning(L"Translation item already exists: %s\n", std::wstring(L"IDS_OK")); },
+        {"PrintWarning",
+         [](CAppLog& l) { l.PrintWarning(L"Translation item already exists: %s\n", std::wstring(L"IDS_OK")); },
          "WARNING: Translation item already exists: IDS_OK\n"},
         {"PrintError",
          [](CAppLog& l) {
@@ -81,8 +85,12 @@ TEST_F(AppLogTest, EntryShapes) {
                           std::wstring(L"Kala"));
          },
          "ERROR: SK2 LOG [line 12] - Unknown species: \"Kala\"\n"},
-        {"WriteWarning", [](CAppLog& l) { l.WriteWarning(L"no line break"); }, "WARNING: no line break"},
-        {"Write", [](CAppLog& l) { l.Write(L"exactly as passed"); }, "exactly as passed"},
+        // A caller that leaves the line end out still gets a whole line.
+        {"WriteWarning", [](CAppLog& l) { l.WriteWarning(L"no line break"); }, "WARNING: no line break\r\n"},
+        {"PrintWarning without a line end",
+         [](CAppLog& l) { l.PrintWarning(L"Team play settings element not found: <%s>", std::wstring(L"teamplay")); },
+         "WARNING: Team play settings element not found: <teamplay>\r\n"},
+        {"Write", [](CAppLog& l) { l.Write(L"as passed"); }, "as passed\r\n"},
         {"Print of a tag", [](CAppLog& l) { l.Print(L"%s CURL Easy init\r\n", std::wstring(L" [FTP] ")); },
          " [FTP]  CURL Easy init\r\n"},
     };
@@ -114,20 +122,21 @@ TEST_F(AppLogTest, TimestampIsTheLocalTimeOfTheWrite) {
 
 TEST_F(AppLogTest, FormattedTextIsCutAt1023Characters) {
     const std::wstring long2000(2000, L'x');
+    // The cut takes the caller's line end with it; the entry still ends a line.
     Log().Print(L"%s\r\n", long2000);
-    EXPECT_EQ(OnlyEntryText(), std::string(1023, 'x'));
+    EXPECT_EQ(OnlyEntryText(), std::string(1023, 'x') + "\r\n");
 
     ASSERT_TRUE(Log().OpenAt(Path()));
     Log().PrintWarning(L"%s", long2000);
-    EXPECT_EQ(OnlyEntryText(), "WARNING: " + std::string(1023, 'x'));  // the prefix is not counted
+    EXPECT_EQ(OnlyEntryText(), "WARNING: " + std::string(1023, 'x') + "\r\n");  // the prefix is not counted
 
     ASSERT_TRUE(Log().OpenAt(Path()));
     Log().PrintError(L"%s", long2000);
-    EXPECT_EQ(OnlyEntryText(), "ERROR: " + std::string(1023, 'x'));
+    EXPECT_EQ(OnlyEntryText(), "ERROR: " + std::string(1023, 'x') + "\r\n");
 
     ASSERT_TRUE(Log().OpenAt(Path()));
     Log().Print(L"%s%s", std::wstring(1022, L'y'), std::wstring(L"z"));
-    EXPECT_EQ(OnlyEntryText(), std::string(1022, 'y') + "z");
+    EXPECT_EQ(OnlyEntryText(), std::string(1022, 'y') + "z\r\n");
 
     // Only formatting truncates; a text written as it is stays whole.
     ASSERT_TRUE(Log().OpenAt(Path()));
@@ -142,13 +151,13 @@ TEST_F(AppLogTest, EmptyTextsWriteNothingNotEvenATimestamp) {
     EXPECT_EQ(Contents(), "");
 }
 
-TEST_F(AppLogTest, WriteLineAddsCrLfUnlessTheTextEndsInCarriageReturn) {
+TEST_F(AppLogTest, WriteLineAddsCrLfAndATextEndingInCarriageReturnGetsItsLineFeed) {
     const std::pair<std::wstring, std::string> cases[] = {
         {L"Settings saved", "Settings saved\r\n"},
-        {L"ends in CR\r", "ends in CR\r"},
+        {L"ends in CR\r", "ends in CR\r\n"},
         {L"ends in LF\n", "ends in LF\n\r\n"},
         {L"ends in CR LF\r\n", "ends in CR LF\r\n\r\n"},
-        {L"\r", "\r"},
+        {L"\r", "\r\n"},
     };
     for (const auto& [text, expected] : cases) {
         ASSERT_TRUE(Log().OpenAt(Path()));
@@ -175,17 +184,27 @@ TEST_F(AppLogTest, EntriesFollowEachOtherInCallOrder) {
     Log().PrintWarning(L"second %d\n", 2);
     Log().Write(L"third");
     const std::string contents = Contents();
-    const std::regex shape(R"((\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] )first\r\n(\[[^\]]+\] )WARNING: second 2\n(\[[^\]]+\] )third)");
+    const std::regex shape(
+        R"((\[\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d\] )first\r\n(\[[^\]]+\] )WARNING: second 2\n(\[[^\]]+\] )third\r\n)");
     EXPECT_TRUE(std::regex_match(contents, shape)) << contents;
 }
 
-TEST_F(AppLogTest, OpeningTruncatesTheLogOfAnEarlierRun) {
+// The record of a run that crashed outlives the next start: the previous log is kept once.
+TEST_F(AppLogTest, OpeningKeepsTheLogOfTheRunBeforeOnce) {
     Log().Close();
     folder_.Write("Norvalo.log", "[01.01.2010 10:00:00] old run\r\n");
     ASSERT_TRUE(Log().OpenAt(Path()));
     EXPECT_EQ(Contents(), "");
+    EXPECT_EQ(folder_.Read("Norvalo.log.1"), "[01.01.2010 10:00:00] old run\r\n");
+    EXPECT_EQ(CAppLog::PreviousLogPath(Path()), folder_.Path() / "Norvalo.log.1");
     Log().WriteLine(L"new run");
     EXPECT_EQ(OnlyEntryText(), "new run\r\n");
+
+    ASSERT_TRUE(Log().OpenAt(Path()));
+    EXPECT_EQ(Contents(), "");
+    EXPECT_NE(folder_.Read("Norvalo.log.1").find("new run\r\n"), std::string::npos);
+    EXPECT_EQ(folder_.Read("Norvalo.log.1").find("old run"), std::string::npos) << "one previous log, not more";
+    EXPECT_FALSE(std::filesystem::exists(folder_.Path() / "Norvalo.log.1.1"));
 }
 
 TEST_F(AppLogTest, WithoutAFileEntriesAreDropped) {
@@ -242,8 +261,9 @@ TEST_F(AppLogTest, LogHeldByAnotherRunningProgramGivesNoLog) {
         return 0;
     });
     EXPECT_EQ(code, 0);
-    // Neither truncated nor written by the second program.
+    // Neither truncated, renamed nor written by the second program.
     EXPECT_EQ(Contents(), before);
+    EXPECT_FALSE(std::filesystem::exists(CAppLog::PreviousLogPath(Path())));
     Log().WriteLine(L"still writing");
     EXPECT_NE(Contents().find("still writing"), std::string::npos);
 }
@@ -266,6 +286,20 @@ TEST_F(AppLogTest, ProgramLogHeldByAnotherRunningProgramIsNotReplacedElsewhere) 
     });
     EXPECT_EQ(code, 0) << "1: the second program opened a log, 2: it created one in its state folder";
     EXPECT_EQ(Log().GetPath(), programLog);
+}
+
+TEST_F(AppLogTest, ALinkAnotherUserPlantedAsTheLogIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user can only be planted for a test run as root";
+    Log().Close();
+    std::filesystem::remove(Path());
+    ASSERT_EQ(::chmod(folder_.Path().c_str(), 01777), 0);  // a shared folder, like /tmp
+    const auto victim = victimFolder_.Write("root-only", "vain rootille\n");
+    const std::string plant = "runuser -u nobody -- ln -s " + victim.string() + " " + Path().string();
+    ASSERT_EQ(std::system(plant.c_str()), 0) << "runuser could not plant a link as nobody";
+    EXPECT_FALSE(Log().OpenAt(Path()));
+    Log().WriteLine(L"never written");
+    EXPECT_EQ(test::ReadFile(victim), "vain rootille\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(Path()));
 }
 
 }  // namespace

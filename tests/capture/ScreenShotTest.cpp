@@ -142,7 +142,7 @@ TEST_F(ScreenShotTest, FormatIsFoundIgnoringCase) {
     EXPECT_EQ(Log().find("Screenshot format is not defined"), std::string::npos);
 }
 
-TEST_F(ScreenShotTest, UnknownFormatFallsBackToTheFirstWithBothLogLines) {
+TEST_F(ScreenShotTest, UnknownFormatFallsBackToTheFirstWithOneWarningLine) {
     for (const std::string body : {"<format>gif</format>", "<format>WEBP</format>", ""}) {
         SCOPED_TRACE(body);
         ASSERT_TRUE(CAppLog::GetInstance().OpenAt(folder_.Path() / "Norvalo.log"));
@@ -150,11 +150,9 @@ TEST_F(ScreenShotTest, UnknownFormatFallsBackToTheFirstWithBothLogLines) {
         screenShot.Load(Parse(body));
         EXPECT_EQ(screenShot.GetFormat()->formatDescription, L"BMP");
         const std::string log = Log();
-        const auto warning = log.find("] WARNING: Screenshot format is not defined[");
-        const auto fallback = log.find("] . Using default format: BMP\r\n");
-        EXPECT_NE(warning, std::string::npos) << log;
-        EXPECT_NE(fallback, std::string::npos) << log;
-        EXPECT_LT(warning, fallback);
+        EXPECT_NE(log.find("] WARNING: Screenshot format is not defined. Using default format: BMP\r\n"),
+                  std::string::npos)
+            << log;
     }
 }
 
@@ -163,7 +161,7 @@ TEST_F(ScreenShotTest, WithoutEncodersTheFormatStaysNone) {
     CScreenShot screenShot;
     screenShot.Load(Parse("<format>BMP</format>"));
     EXPECT_EQ(screenShot.GetFormat(), nullptr);
-    EXPECT_NE(Log().find("WARNING: Screenshot format is not defined"), std::string::npos);
+    EXPECT_NE(Log().find("WARNING: Screenshot format is not defined\r\n"), std::string::npos);
     EXPECT_EQ(Log().find("Using default format"), std::string::npos);
     EXPECT_NE(Saved(screenShot).find("<format/>"), std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -46,6 +47,7 @@ struct RunOptions {
     int input = -1;                           // standard input, else /dev/null
     bool unprivileged = false;                // as "nobody" when this process is root
     std::chrono::milliseconds timeout = 20s;  // a program still running then is a hang
+    std::filesystem::path program = NORVALO_CLI_PROGRAM;  // a copy elsewhere has its log beside it
 };
 
 std::filesystem::path OutputFile(const RunOptions& options) {
@@ -60,7 +62,7 @@ pid_t StartProgram(const std::vector<std::string>& args, const RunOptions& optio
     const std::string home = "HOME=" + options.folder.string();
     const std::string state = "XDG_STATE_HOME=" + (options.folder / ".state").string();
     const std::string config = "XDG_CONFIG_HOME=" + (options.folder / ".config").string();
-    std::vector<std::string> arguments = {NORVALO_CLI_PROGRAM};
+    std::vector<std::string> arguments = {options.program.string()};
     arguments.insert(arguments.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -479,6 +481,118 @@ TEST_F(CliProgramTest, AsAnOrdinaryUserReadOnlyFoldersAndFilesOfOthersAreRefused
     EXPECT_EQ(ReadFile(others), "vanha");
     EXPECT_EQ(ReadFile(othersSettings), settingsText);
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path() / "lukittu"));
+}
+
+// Runs `command` as the ordinary user "nobody" through runuser, as another user on the machine would.
+bool RunAsNobody(const std::string& command) {
+    const std::string line = "runuser -u nobody -- " + command + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+// The program run by root with fs.protected_symlinks off: links another user planted in a shared
+// sticky folder lead no results file and no settings file to a file only root may write.
+TEST_F(CliProgramTest, AsRootALinkAnotherUserPlantedIsNotFollowedByAnyReplacedFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user can only be planted for a test run as root";
+    const std::string log = logPath.string();
+    const std::string settings = settingsPath.string();
+    std::filesystem::create_directory(folder.Path() / "jaettu");
+    ASSERT_EQ(::chmod((folder.Path() / "jaettu").c_str(), 01777), 0);  // like /tmp
+    const auto secret = folder.Write("salainen", "vain rootille\n");
+    const auto rootSettings = folder.Write("root.settings", settingsText);
+    for (const auto& file : {secret, rootSettings}) ::chmod(file.c_str(), 0600);
+    for (const std::string name : {"tulokset.html", "tulokset.ods", "tilanne.html"})
+        ASSERT_TRUE(RunAsNobody("ln -s " + secret.string() + " " + (folder.Path() / "jaettu" / name).string()))
+            << "runuser could not plant a link as nobody";
+    ASSERT_TRUE(
+        RunAsNobody("ln -s " + rootSettings.string() + " " + (folder.Path() / "jaettu/liiga.settings").string()));
+    std::string text = Replaced(settingsText, "<save>false</save>", "<save>true</save>");
+    text = Replaced(text, "<targetfile/>", "<targetfile>jaettu/tilanne.html</targetfile>");
+    const auto teamPlaySettings = folder.Write("ilta.settings", text);
+
+    auto refusal = [](const std::string& prefix, const std::string& link) {
+        return prefix + "The symbolic link " + link +
+               " was not followed: it belongs neither to this program's user nor to its folder's owner\n";
+    };
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"export", "--settings", settings, "--html", "jaettu/tulokset.html", log},
+         refusal("norvalo-cli export: the results file jaettu/tulokset.html cannot be replaced: ",
+                 "jaettu/tulokset.html")},
+        {{"export", "--settings", settings, "--ods", "jaettu/tulokset.ods", log},
+         refusal("norvalo-cli export: the results file jaettu/tulokset.ods cannot be replaced: ",
+                 "jaettu/tulokset.ods")},
+        {{"teamplay", "--settings", teamPlaySettings.string(), log},
+         refusal("norvalo-cli teamplay: the results file jaettu/tilanne.html cannot be replaced: ",
+                 "jaettu/tilanne.html")},
+        {{"settings", "rewrite", "jaettu/liiga.settings"},
+         refusal("norvalo-cli settings: Ohjelman asetusten tallennus ep\xC3\xA4onnistui!!!\njaettu/liiga.settings: ",
+                 "jaettu/liiga.settings")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const auto result = Run(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, c.message);
+    }
+    EXPECT_EQ(ReadFile(secret), "vain rootille\n");
+    EXPECT_EQ(ReadFile(rootSettings), settingsText);
+    for (const std::string name : {"tulokset.html", "tulokset.ods", "tilanne.html", "liiga.settings"})
+        EXPECT_TRUE(std::filesystem::is_symlink(folder.Path() / "jaettu" / name)) << name;
+}
+
+// The record of a run survives the next start, also of a run killed outright; asking for the
+// version or help touches no log at all; every entry ends its line.
+TEST_F(CliProgramTest, TheApplicationLogOfTheRunBeforeIsKeptEvenAfterAKill) {
+    const auto install = folder.Path() / "asennus";
+    std::filesystem::create_directory(install);
+    std::filesystem::copy_file(NORVALO_CLI_PROGRAM, install / "norvalo-cli");
+    const auto appLog = install / "norvalo-cli.log";
+    const auto previousLog = install / "norvalo-cli.log.1";
+    RunOptions options;
+    options.program = install / "norvalo-cli";
+    options.folder = folder.Path();
+
+    std::string text = Replaced(settingsText, "<save>false</save>", "<save>true</save>");
+    text = Replaced(text, "<targetfile/>", "<targetfile>" + Place("tilanne.html") + "</targetfile>");
+    const auto settings = folder.Write("ilta.settings", text);
+    const pid_t killed = StartProgram({"teamplay", "--settings", settings.string(), logPath.string()}, options);
+    ASSERT_GT(killed, 0);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (ReadFile(OutputFile(options)).find("Team play started") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    ::kill(killed, SIGKILL);
+    EXPECT_EQ(FinishProgram(killed, options).status, 128 + SIGKILL);
+    const std::string killedRun = ReadFile(appLog);
+    ASSERT_THAT(killedRun, HasSubstr("File tracking started"));
+    EXPECT_THAT(killedRun, Not(HasSubstr("Application exit")));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--help"}, {"parse", "--help"}}) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        EXPECT_EQ(RunProgram(args, options).status, 0);
+        EXPECT_EQ(ReadFile(appLog), killedRun);
+        EXPECT_FALSE(std::filesystem::exists(previousLog));
+    }
+
+    const auto restart = RunProgram({"parse", logPath.string()}, options);
+    EXPECT_EQ(restart.status, 0) << restart.err;
+    EXPECT_EQ(ReadFile(previousLog), killedRun);
+    const std::string newRun = ReadFile(appLog);
+    EXPECT_THAT(newRun, HasSubstr("Application exit\r\n"));
+    EXPECT_THAT(newRun, Not(HasSubstr("File tracking started")));
+    // Every entry is a line of its own: a stamp only ever follows a line end.
+    for (const std::string& run : {killedRun, newRun}) {
+        ASSERT_FALSE(run.empty());
+        EXPECT_EQ(run.back(), '\n');
+        for (size_t at = run.find("] ", 1); at != std::string::npos; at = run.find("] ", at + 1)) {
+            const size_t stamp = run.rfind('[', at);
+            if (stamp == std::string::npos || at - stamp != 20) continue;  // not a "[dd.mm.yyyy hh:mm:ss]"
+            EXPECT_TRUE(stamp == 0 || run[stamp - 1] == '\n') << run.substr(stamp > 80 ? stamp - 80 : 0, 120);
+        }
+    }
 }
 
 TEST_F(CliProgramTest, AFullDiskOrAMissingStyleSheetKeepsThePreviousResults) {

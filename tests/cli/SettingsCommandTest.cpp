@@ -17,6 +17,7 @@
 #include "support/LogCapture.h"
 #include "support/SourceTree.h"
 #include "support/TempFolder.h"
+#include "teamplay/TeamPlaySettings.h"
 
 namespace norvalo {
 namespace {
@@ -187,6 +188,47 @@ TEST_F(SettingsCommandTest, MessagesFollowTheLanguageOfTheSettings) {
     const auto finnish = folder_.Write("fi.settings", "<norvalo><lakes/></norvalo>");
     EXPECT_EQ(RunSettings({"show", finnish.string()}).err,
               "norvalo-cli settings: Ohjelman asetusten lataus epäonnistui!!!\nYhtään järven nimeä ei löytynyt\n");
+}
+
+// A title the game's log would get twice at every team play is refused where the settings are
+// handled, whatever the action, and the file stays as it was; in the language of the settings.
+TEST_F(SettingsCommandTest, ATitleLongerThanTheLimitIsRefusedAndTheFileKept) {
+    // A portable install with its translation, for the English case.
+    folder_.Write("data/teamlaystyles.css", "body {}\n");
+    folder_.Write("i18n/en_US.lang", ReadFile(SourceTreePath("data/i18n/en_US.lang")));
+    const std::string longest(CTeamPlaySettings::kMaxTitleLength, 'x');
+    auto withTitle = [](const std::string& title, const std::string& language) {
+        std::string text = kHandEdited;
+        text.replace(text.find("Kevätkisa"), 10, title);
+        return text.replace(text.find("<log>"), 0,
+                            "<userinterface><language>" + language + "</language></userinterface>");
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        std::string message;  // empty: accepted
+    } cases[] = {
+        {"at the limit", withTitle(longest, "fi_FI"), ""},
+        {"one past it", withTitle(longest + "x", "fi_FI"),
+         "norvalo-cli settings: Tiimipelin nimi on liian pitkä!!!\nNimen suurin sallittu pituus merkkeinä: 200.\n"},
+        {"in English", withTitle(std::string(10'000, 'y'), "en_US"),
+         "norvalo-cli settings: The team play name is too long!!!\nThe longest name allowed, in characters: 200.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = folder_.Write("pitka.settings", c.content);
+        for (const char* action : {"show", "rewrite", "set-password"}) {
+            const auto result = RunSettings({action, file.string()}, "salasana\n");
+            if (c.message.empty()) {
+                EXPECT_EQ(result.status, 0) << action << result.err;
+                continue;
+            }
+            EXPECT_EQ(result.status, 1) << action;
+            EXPECT_EQ(result.err, c.message + file.string() + ": <teamplaytitle>\n") << action;
+            EXPECT_EQ(result.out, "") << action;
+            EXPECT_EQ(ReadFile(file), c.content) << action;
+        }
+    }
 }
 
 TEST_F(SettingsCommandTest, BadUsageIsReported) {

@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -221,6 +222,67 @@ TEST_F(FileReplaceTest, AsAnOrdinaryUserFilesAndFoldersWithoutWritePermissionAre
     EXPECT_EQ(*result, 0);
     EXPECT_EQ(ReadFile(others), "vanha");
     EXPECT_THAT(Names(folder.Path() / "lukittu"), ElementsAre());
+}
+
+// Runs `command` as the ordinary user "nobody" through runuser, as another user on the machine would.
+bool RunAsNobody(const std::string& command) {
+    const std::string line = "runuser -u nobody -- " + command + " >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
+}
+
+// A link another user planted in a shared sticky folder must not lead a write of the super-user to
+// a file only the super-user may write, whatever fs.protected_symlinks says; links of the program's
+// own user, and links of the folder's owner, are still followed.
+TEST_F(FileReplaceTest, ALinkAnotherUserPlantedIsRefusedAndNamed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user can only be planted for a test run as root";
+    ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    const auto shared = folder.Path() / "jaettu";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);  // like /tmp
+    const auto nobodysOwn = folder.Path() / "nobodyn";
+    std::filesystem::create_directory(nobodysOwn);
+    ASSERT_EQ(::chown(nobodysOwn.c_str(), 65534, 65534), 0);
+    const auto secret = elsewhere.Write("salainen", "vain rootille");
+    ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+    ASSERT_TRUE(RunAsNobody("ln -s " + secret.string() + " " + (shared / "tulokset.html").string()))
+        << "runuser could not plant a link as nobody";
+    ASSERT_TRUE(RunAsNobody("ln -s " + elsewhere.Path().string() + " " + (shared / "kansio").string()));
+    ASSERT_TRUE(RunAsNobody("ln -s " + (elsewhere.Path() / "nobodyn.html").string() + " " +
+                            (nobodysOwn / "tulokset.html").string()));
+    std::filesystem::create_symlink(elsewhere.Path() / "oma.html", shared / "oma.html");
+
+    const struct {
+        const char* name;
+        std::filesystem::path target;
+        std::filesystem::path refusedLink;  // empty: the link is followed
+        std::filesystem::path written;
+    } cases[] = {
+        {"another user's link in a sticky folder", shared / "tulokset.html", shared / "tulokset.html", {}},
+        {"another user's link as a folder on the way", shared / "kansio" / "salainen", shared / "kansio", {}},
+        {"the program's own link", shared / "oma.html", {}, elsewhere.Path() / "oma.html"},
+        {"the folder owner's link", nobodysOwn / "tulokset.html", {}, elsewhere.Path() / "nobodyn.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        const bool replaced = ReplaceFileContent(c.target, "tulossivu", error);
+        if (c.refusedLink.empty()) {
+            EXPECT_TRUE(replaced) << error.message();
+            EXPECT_EQ(ReadFile(c.written), "tulossivu");
+            continue;
+        }
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(error, MakeFileProblem(FileProblem::kUntrustedLink)) << error.message();
+        EXPECT_EQ(FindRefusedLink(c.target), c.refusedLink);
+        EXPECT_THAT(ReplaceFailureText(c.target, error), ::testing::HasSubstr(c.refusedLink.wstring()));
+        std::error_code checked;
+        EXPECT_FALSE(CheckReplaceable(c.target, checked));
+        EXPECT_EQ(checked, MakeFileProblem(FileProblem::kUntrustedLink));
+    }
+    EXPECT_EQ(ReadFile(secret), "vain rootille");
+    EXPECT_EQ(Mode(secret), 0600u);
+    EXPECT_TRUE(std::filesystem::is_symlink(shared / "tulokset.html"));
+    EXPECT_THAT(Names(shared), UnorderedElementsAre("tulokset.html", "kansio", "oma.html"));
 }
 
 TEST_F(FileReplaceTest, AFullDiskLeavesTheOldFileWholeAndNoTemporaryFile) {

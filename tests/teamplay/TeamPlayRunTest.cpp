@@ -232,6 +232,31 @@ TEST_F(TeamPlayRunTest, SettingsAreCheckedInOrderBeforeAStart) {
          false,
          {},
          true},
+        // The title goes into the game's log twice and into every results file: a settings file
+        // may hold any length, the start takes at most the settings' limit.
+        {"a title one character too long, checked first",
+         [](CTeamPlaySettings& s, const std::filesystem::path& folder) {
+             s.SetTitle(std::wstring(CTeamPlaySettings::kMaxTitleLength + 1, L'x'));
+             s.SetStyleSheetFile(FromUtf8((folder / "poistettu.css").string()));
+         },
+         false,
+         {"error: Tiimipelin nimi on liian pitkä!!!\nNimen suurin sallittu pituus merkkeinä: 200."},
+         false},
+        {"a title made of a long team name",
+         [](CTeamPlaySettings& s, const std::filesystem::path&) {
+             s.SetTitle(L"");
+             s.SetTeamNames({std::wstring(300, L'I'), L"OWL"});
+         },
+         false,
+         {"error: Tiimipelin nimi on liian pitkä!!!\nNimen suurin sallittu pituus merkkeinä: 200."},
+         false},
+        {"a title of exactly the longest length",
+         [](CTeamPlaySettings& s, const std::filesystem::path&) {
+             s.SetTitle(std::wstring(CTeamPlaySettings::kMaxTitleLength, L'\u00E4'));
+         },
+         false,
+         {},
+         true},
         {"counting by weight without placing points",
          [](CTeamPlaySettings& s, const std::filesystem::path&) {
              s.SetCountByPosition(false);

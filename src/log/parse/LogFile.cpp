@@ -12,6 +12,7 @@
 #include "base/AppLog.h"
 #include "platform/CodePage.h"
 #include "platform/FileDescriptor.h"
+#include "platform/FileReplace.h"
 #include "platform/PathText.h"
 #include "platform/SystemError.h"
 #include "platform/TextCase.h"
@@ -428,7 +429,16 @@ CSK2LogFile::AppendResult CSK2LogFile::Append(const std::filesystem::path& path,
     // just then, O_APPEND puts the text after that part line, which the text then splits. No lock
     // the game would honour exists; the write reports it when it happens (below).
     const std::string bytes = EncodeWindows1252(text);
-    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+    // The game's log is written to by the same rule as every file the program replaces: a link
+    // another user planted is not followed.
+    std::error_code refused;
+    const std::filesystem::path file = ResolveLinks(path, refused);
+    if (refused) {
+        CAppLog::GetInstance().PrintError(L"Could not write to %s: %s\n", PathToText(path),
+                                          ReplaceFailureText(path, refused));
+        return {};
+    }
+    const int fd = ::open(file.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return {};
     struct stat info {};
     bool readable = false;

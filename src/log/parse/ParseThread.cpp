@@ -22,9 +22,10 @@ struct DetachedRecords {
     std::vector<std::unique_ptr<CGame>> games;
 };
 
-// A team play name goes into the game's log inside brackets: a line break in it would forge lines.
+// A team play name goes into the game's log inside brackets: a line break in it would forge lines,
+// and a huge one would make every later read of the log and its results file huge.
 std::wstring MarkerSafeName(const std::wstring& name) {
-    std::wstring safe = name;
+    std::wstring safe = name.substr(0, CParseThread::kMaxTeamPlayNameLength);
     for (auto& c : safe)
         if (c < 0x20 || c == 0x7F) c = L' ';
     return safe;

@@ -48,7 +48,9 @@ public:
     // Waits for the worker of a full run to end by itself.
     void WaitForWorker();
 
-    // Team play marker lines in the game's log.
+    // Team play marker lines in the game's log. A name is cut to this many characters there, a last
+    // guard: the settings refuse a longer title before a team play starts.
+    static constexpr size_t kMaxTeamPlayNameLength = 200;
     static std::wstring BuildTeamPlayStartMarker(const CCompetition& competition, const std::wstring& name);
     static std::wstring BuildTeamPlayEndMarker(const std::wstring& name, const DateTime& endTime);
     // A team play starts: if the current competition is a network game not yet in its results,

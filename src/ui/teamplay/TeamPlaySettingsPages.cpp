@@ -22,6 +22,7 @@
 #include "base/AppLog.h"
 #include "base/Translator.h"
 #include "platform/TextCase.h"
+#include "platform/WideFormat.h"
 #include "publish/FtpLibrary.h"
 #include "publish/FtpUpload.h"
 #include "publish/ServerSettings.h"
@@ -91,6 +92,7 @@ constexpr const wchar_t* kAlsoAsPoints = L"Laske tiimien tulokset myös pistein�
 CTPStartSettingsDlg::CTPStartSettingsDlg(QWidget* parent)
     : CSK2PropertyPage(parent),
       title_(new QLineEdit),
+      titleNote_(new QLabel),
       internal_(WithId(new QCheckBox, 1176, L"Tiimin sisäinen kilpailu")),
       public_(WithId(new QCheckBox, 1177, L"Julkinen kisa (kaikki pelaajat osallistuvat)")),
       playersPerTeam_(new CRuleSpinBox(1, 31, 8, PlayersPerTeamEntry)),
@@ -118,6 +120,12 @@ CTPStartSettingsDlg::CTPStartSettingsDlg(QWidget* parent)
     titleRow->addWidget(Label(1208, L"Tiimipelin nimi : ", 0x84));
     titleRow->addWidget(title_, 1);
     layout->addLayout(titleRow);
+    // The title goes into the game's log: the field takes no more than the settings allow.
+    title_->setMaxLength(static_cast<int>(CTeamPlaySettings::kMaxTitleLength));
+    titleNote_->setObjectName(QStringLiteral("titleNote"));
+    titleNote_->setWordWrap(true);
+    titleNote_->hide();
+    layout->addWidget(titleNote_);
 
     auto* teamsGroup = WithId(new QGroupBox, 1215, L"Tiimit : ");
     auto* teamsLayout = new QGridLayout(teamsGroup);
@@ -163,6 +171,7 @@ CTPStartSettingsDlg::CTPStartSettingsDlg(QWidget* parent)
 
     connect(title_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (settings_ && !filling_) settings_->SetTitle(W(text));
+        UpdateTitleNote();
     });
     auto onCheck = [this](QCheckBox* box, void (CTeamPlaySettings::*set)(bool)) {
         connect(box, &QCheckBox::toggled, this, [this, set](bool on) {
@@ -242,10 +251,27 @@ void CTPStartSettingsDlg::UpdateEnabling() {
     const bool points = byPosition || additionalInfo_->isChecked();
     placingPoints_->setEnabled(points);
     fishPoints_->setEnabled(points);
+    UpdateTitleNote();
+}
+
+void CTPStartSettingsDlg::UpdateTitleNote() {
+    // A settings file may hold a longer title than the field takes: the field shows its start and
+    // the note says that a team play will not start with it.
+    if (settings_ && settings_->IsTitleTooLong()) {
+        titleNote_->setText(Q(CTeamPlaySettings::TitleTooLongText()));
+    } else if (title_->text().size() >= title_->maxLength()) {
+        titleNote_->setText(Q(FormatWide(L"%s: %u.", TranslateText(L"Nimen suurin sallittu pituus merkkeinä"),
+                                         static_cast<unsigned>(CTeamPlaySettings::kMaxTitleLength))));
+    } else {
+        titleNote_->hide();
+        return;
+    }
+    titleNote_->show();
 }
 
 void CTPStartSettingsDlg::StoreTeamNames() {
     if (settings_ && !filling_) settings_->SetTeamNames(teamNames_);
+    UpdateTitleNote();
 }
 
 void CTPStartSettingsDlg::StorePoints() {

@@ -16,6 +16,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -41,6 +42,8 @@ public:
     void EnableSaveResults(bool enabled);
 
     QLineEdit* Title() const { return title_; }
+    // The word under the title when it is at or past its longest allowed length.
+    QLabel* TitleNote() const { return titleNote_; }
     QCheckBox* Internal() const { return internal_; }
     QCheckBox* Public() const { return public_; }
     CRuleSpinBox* PlayersPerTeam() const { return playersPerTeam_; }
@@ -62,6 +65,7 @@ signals:
 
 private:
     void UpdateEnabling();
+    void UpdateTitleNote();
     void StoreTeamNames();
     void StorePoints();
 
@@ -70,6 +74,7 @@ private:
     std::vector<unsigned> placing_;
     std::vector<unsigned> fish_;
     QLineEdit* title_;
+    QLabel* titleNote_;
     QCheckBox* internal_;
     QCheckBox* public_;
     CRuleSpinBox* playersPerTeam_;

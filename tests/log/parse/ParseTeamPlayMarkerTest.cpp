@@ -259,6 +259,18 @@ TEST(TeamPlayMarkerText, ControlCharactersInTheNameBecomeBlanks) {
               L"\r\nTeamplay ended [A B] [05.03.2011 21:07:09]\r\n");
 }
 
+// A name past the settings' limit (a settings file written by hand) never makes a huge line in the
+// game's log: the marker carries its first characters only.
+TEST(TeamPlayMarkerText, AHugeNameIsCutToTheLongestAllowed) {
+    const std::wstring huge(1'000'000, L'x');
+    const std::wstring name(CParseThread::kMaxTeamPlayNameLength, L'x');
+    CCompetition competition(nullptr, nullptr, DateTime{2011, 3, 1, 8, 5, 0});
+    EXPECT_EQ(CParseThread::BuildTeamPlayStartMarker(competition, huge),
+              L"\r\nNew teamplay started [" + name + L"] [01.03.2011 08:05:00]\r\n");
+    EXPECT_EQ(CParseThread::BuildTeamPlayEndMarker(huge, DateTime{2011, 3, 5, 21, 7, 9}),
+              L"\r\nTeamplay ended [" + name + L"] [05.03.2011 21:07:09]\r\n");
+}
+
 // A team play started and ended by the program while it follows the log.
 class TeamPlayWriting : public ::testing::Test {
 protected:

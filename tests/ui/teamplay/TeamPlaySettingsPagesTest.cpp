@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -161,6 +162,32 @@ TEST_F(TeamPlaySettingsPagesTest, TeamAndPointListsEditTheSettingsInPlace) {
     QCoreApplication::processEvents();
     EXPECT_EQ(settings_.GetPlacingPoints(), std::vector<unsigned>{8});
     EXPECT_EQ(start.PlacingPoints()->List()->item(0)->text().toStdWString(), L" 1 sija:   8 pistettä");
+}
+
+// The title goes into the game's log: the field takes no more than the settings allow and says so,
+// and a longer title from a settings file is shown with the word that a team play won't start.
+TEST_F(TeamPlaySettingsPagesTest, TheTitleFieldTakesNoMoreThanTheLongestTitleAndSaysSo) {
+    CTPStartSettingsDlg start;
+    start.SetSettings(&settings_);
+    start.show();
+    EXPECT_TRUE(start.TitleNote()->isHidden());
+
+    start.Title()->setFocus();
+    QTest::keyClicks(start.Title(), QString(250, QLatin1Char('x')));
+    EXPECT_EQ(settings_.GetStoredTitle(), std::wstring(CTeamPlaySettings::kMaxTitleLength, L'x'));
+    EXPECT_FALSE(settings_.IsTitleTooLong());
+    EXPECT_FALSE(start.TitleNote()->isHidden());
+    EXPECT_EQ(start.TitleNote()->text(), QStringLiteral("Nimen suurin sallittu pituus merkkeinä: 200."));
+    QTest::keyClick(start.Title(), Qt::Key_Backspace);
+    EXPECT_TRUE(start.TitleNote()->isHidden());
+
+    settings_.SetTitle(std::wstring(10'000, L'y'));
+    start.FillFromSettings();
+    EXPECT_EQ(start.Title()->text().size(), 200);
+    EXPECT_EQ(settings_.GetStoredTitle().size(), 10'000u) << "only the user's own typing changes the settings";
+    EXPECT_FALSE(start.TitleNote()->isHidden());
+    EXPECT_EQ(start.TitleNote()->text(),
+              QStringLiteral("Tiimipelin nimi on liian pitkä!!!\nNimen suurin sallittu pituus merkkeinä: 200."));
 }
 
 // Two places may earn the same points: what the list shows is what the settings keep.
