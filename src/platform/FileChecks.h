@@ -17,7 +17,7 @@ enum class FileProblem {
     kDevice,
     kSocket,
     kReadOnly,
-    kPrivate,  // not readable by every user, so not for showing to others
+    kPrivate,        // not readable by every user, so not for showing to others
     kUntrustedLink,  // a symbolic link another user may have planted
 };
 const std::error_category& FileProblemCategory();
