@@ -24,33 +24,18 @@
 #include <thread>
 #include <vector>
 
+#include "BenchGames.h"
+#include "BenchLiveTeamPlay.h"
 #include "support/ChildProcess.h"
 #include "support/HttpClient.h"
-#include "BenchGames.h"
 #include "support/PlaylogBuilder.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace norvalo;
+using namespace norvalo::bench;
 
 namespace {
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void Append(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary | std::ios::app) << text;
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const size_t at = text.find(from);
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
 
 // User and system time of a process in seconds.
 double CpuSeconds(pid_t pid) {
@@ -68,17 +53,6 @@ double CpuSeconds(pid_t pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// The games count of an event's data.
-int GamesOf(const std::string& data) {
-    std::smatch found;
-    return std::regex_search(data, found, std::regex("\"games\":([0-9]+)")) ? std::stoi(found[1]) : -1;
-}
-
-double Quantile(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(q * static_cast<double>(values.size() - 1))];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,38 +67,10 @@ int main(int argc, char** argv) {
         if (option == "--quiet-seconds") quietSeconds = std::max(1, std::atoi(argv[i + 1]));
         if (option == "--folder") folder = argv[i + 1];
     }
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const fs::path source = NORVALO_SOURCE_DIR;
-    std::string settings = ReadText(source / "data/Norvalo.settings");
-    settings = Replaced(settings, "<teamnames/>",
-                        "<teamnames><teamname>ICE</teamname><teamname>OWL</teamname><teamname>HAUKI</teamname>"
-                        "<teamname>MADE</teamname></teamnames>");
-    settings = Replaced(settings, "./data/teamlaystyles.css", (source / "data/data/teamlaystyles.css").string());
-    settings = Replaced(settings, "./data/liveoverlay.css", (source / "data/data/liveoverlay.css").string());
-    std::ofstream(folder / "bench.settings", std::ios::binary) << settings;
-    test::PlaylogBuilder start;
-    start.SessionStart();
-    std::ofstream(folder / "playlog.txt", std::ios::binary) << start.Text();
-
-    const fs::path program = NORVALO_CLI_PROGRAM;
-    test::ChildProcess cli(program,
-                           {program.string(), "teamplay", "--settings", (folder / "bench.settings").string(),
-                            "--serve=0", (folder / "playlog.txt").string()},
-                           {}, -1, folder / "out.txt", folder / "err.txt");
-    unsigned port = 0;
-    for (int attempt = 0; attempt < 1000 && port == 0; ++attempt) {
-        std::smatch found;
-        const std::string out = ReadText(folder / "out.txt");
-        if (std::regex_search(out, found, std::regex("Live standings: http://127\\.0\\.0\\.1:([0-9]+)/")))
-            port = static_cast<unsigned>(std::stoul(found[1]));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (port == 0) {
-        std::fprintf(stderr, "the program did not serve: %s\n", ReadText(folder / "err.txt").c_str());
-        return 1;
-    }
+    auto served = bench::StartServedTeamPlay(folder);
+    if (served.port == 0) return 1;
+    test::ChildProcess& cli = *served.program;
+    const unsigned port = served.port;
 
     // Every client reads its stream; the first one's events are timed.
     std::vector<std::unique_ptr<test::EventStreamClient>> streams;
