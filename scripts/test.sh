@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit tests (under LANG=C); the core, the command line
+# Builds everything and runs every test: the unit tests (under LANG=C); the Debian packages made
+# from that build, unpacked and run (tests/packaging/package_test.sh); the core, the command line
 # and their tests built again with clang without the desktop layer and run under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded parts under ThreadSanitizer (scripts/sanitize.sh),
 # that norvalo-cli loading neither Qt nor X11; the comparison of the
@@ -10,6 +11,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh
 (cd build && LANG=C LC_ALL=C ctest --output-on-failure -j"$(nproc)")
+# The Debian packages made from that build, unpacked and run as a new user would, then moved.
+tests/packaging/package_test.sh
 scripts/sanitize.sh "${NORVALO_SANITIZERS:-all}"
 # The sanitizers' build is made without the desktop layer: its norvalo-cli must load neither Qt nor X11.
 if [ -d build-asan ]; then scripts/test-without-desktop.sh build-asan; else scripts/test-without-desktop.sh; fi

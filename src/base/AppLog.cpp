@@ -61,8 +61,9 @@ void CAppLog::Open() {
     const auto fileName = LogFileNameFor(program);
     const auto programFolder = program.parent_path();
     // A log beside the program that cannot be opened (read-only, or held by another running
-    // instance) means no log at all: the state folder is only for installs we cannot write to.
-    if (IsWritableFolder(programFolder)) {
+    // instance) means no log at all: the state folder is for installs we cannot write to, and for
+    // every installed tree (a package's /usr/bin is never written to, even by root).
+    if (IsWritableFolder(programFolder) && !IsInstalledTree(programFolder)) {
         OpenAt(programFolder / fileName);
         return;
     }

@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <system_error>
 
+// The shipped files of an installed program, relative to its executable (set by the build from
+// the install folders).
+#ifndef NORVALO_SHIPPED_FILES_FROM_PROGRAM
+#define NORVALO_SHIPPED_FILES_FROM_PROGRAM "../share/norvalo"
+#endif
+
 namespace norvalo {
 
 std::filesystem::path ProgramFile() {
@@ -38,10 +44,27 @@ void OverrideProgramFolder(std::filesystem::path folder) {
     ProgramFolderOverride() = std::move(folder);
 }
 
-std::filesystem::path ShippedFilesFolder() {
+namespace {
+bool HoldsShippedFiles(const std::filesystem::path& folder) {
     std::error_code error;
+    return std::filesystem::is_directory(folder / "data", error);
+}
+
+std::filesystem::path InstalledShippedFiles(const std::filesystem::path& programFolder) {
+    return (programFolder / NORVALO_SHIPPED_FILES_FROM_PROGRAM).lexically_normal();
+}
+}  // namespace
+
+bool IsInstalledTree(const std::filesystem::path& programFolder) {
+    return !HoldsShippedFiles(programFolder) && HoldsShippedFiles(InstalledShippedFiles(programFolder));
+}
+
+std::filesystem::path ShippedFilesFolder() {
     const auto programFolder = ProgramFolder();
-    if (std::filesystem::is_directory(programFolder / "data", error)) return programFolder;
+    if (HoldsShippedFiles(programFolder)) return programFolder;
+    // An installed tree keeps its layout wherever it was installed, moved or unpacked to.
+    const auto installed = InstalledShippedFiles(programFolder);
+    if (HoldsShippedFiles(installed)) return installed;
 #ifdef NORVALO_INSTALL_DATA_DIR
     return NORVALO_INSTALL_DATA_DIR;
 #else

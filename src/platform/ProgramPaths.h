@@ -16,8 +16,14 @@ void OverrideProgramFolder(std::filesystem::path folder);
 
 // Where the files that ship with the program are (the settings template "Norvalo.settings",
 // "data/", "i18n/"): the program folder when they sit beside the executable (a portable install
-// or the build folder), otherwise the installed share/norvalo folder.
+// or the build folder), otherwise share/norvalo of the tree the executable is installed in
+// (../share/norvalo from bin/), whatever its prefix and wherever the tree was moved. The prefix
+// the build was made for is the last fallback.
 std::filesystem::path ShippedFilesFolder();
+
+// True when the folder is the bin/ of an installed tree (its shipped files in ../share/norvalo, none
+// beside it): such a program writes nothing beside itself, even when it could (run as root).
+bool IsInstalledTree(const std::filesystem::path& programFolder);
 
 // $XDG_CONFIG_HOME/norvalo, by default ~/.config/norvalo. Not created here.
 std::filesystem::path UserConfigFolder();

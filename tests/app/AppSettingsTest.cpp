@@ -36,6 +36,8 @@ std::string SettingsXml(const std::string& elements, const std::string& root = "
 class AppSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
+        // A portable install: the shipped files' "data/" beside the program.
+        std::filesystem::create_directories(folder_.Path() / "data");
         OverrideProgramFolder(folder_.Path());
         CImageEncoderList::GetInstance().Set({});
     }

@@ -226,6 +226,29 @@ TEST_F(TeamPlaySettingsTest, RepeatedPointsAreKeptWhenSetAndThroughTheFile) {
     }
 }
 
+// An installed program's shipped files are in share/norvalo, not beside the executable in bin/: the
+// template's "./data/teamlaystyles.css" is the installed style sheet, and stays relative when saved.
+TEST_F(TeamPlaySettingsTest, StyleSheetPathIsRelativeToTheInstalledShippedFiles) {
+    test::TempFolder tree;
+    std::filesystem::create_directories(tree.Path() / "bin");
+    std::filesystem::create_directories(tree.Path() / "share/norvalo/data");
+    OverrideProgramFolder(tree.Path() / "bin");
+    CTeamPlaySettings settings;
+    XMLDocument document;
+    ASSERT_EQ(document.Parse("<teamplay><savetodisk><teamplaycss>./data/teamlaystyles.css</teamplaycss>"
+                             "</savetodisk></teamplay>"),
+              tinyxml2::XML_SUCCESS);
+    settings.Load(document.RootElement());
+    EXPECT_EQ(settings.GetStyleSheetFile(), PathToText(tree.Path() / "share/norvalo/data/teamlaystyles.css"));
+    EXPECT_EQ(CTeamPlaySettings::DefaultStyleSheetFile(), settings.GetStyleSheetFile());
+
+    XMLDocument saved;
+    auto* element = settingsxml::AddElement(&saved, "teamplay");
+    settings.Save(element);
+    EXPECT_EQ(settingsxml::ReadText(element->FirstChildElement("savetodisk"), "teamplaycss"),
+              L"./data/teamlaystyles.css");
+}
+
 TEST_F(TeamPlaySettingsTest, StyleSheetPathIsKeptRelativeToTheProgram) {
     struct Case {
         std::string stored;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -28,7 +29,41 @@ namespace norvalo {
 
 namespace {
 
-constexpr const wchar_t* kVersion = L"1.0.0";
+constexpr const wchar_t* kVersion = L"" NORVALO_VERSION;
+
+constexpr const char* kUsage =
+    "usage: norvalo [--settings FILE]\n"
+    "       norvalo --help\n"
+    "       norvalo --version\n"
+    "\n"
+    "The desktop program of Norvalo: follows the game's log (playlog.txt), shows its sessions,\n"
+    "competitions and results, takes screenshots with a hot key and runs team play over network\n"
+    "games.\n"
+    "\n"
+    "options:\n"
+    "  --settings FILE   use this settings file instead of the program's own\n"
+    "  --help            print this help and end\n"
+    "  --version         print the program's version and end\n"
+    "\n"
+    "The program's own settings file is $XDG_CONFIG_HOME/norvalo/Norvalo.settings (by default\n"
+    "~/.config/norvalo/), made from the installed template on the first start; a portable folder\n"
+    "keeps it beside the program. Only one instance runs per user: a second start brings the\n"
+    "running window to the front.\n";
+
+// "--help" and "--version" are answered before the program needs a display; -1 otherwise.
+int AnswerInformationRequest(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("norvalo %s\n", NORVALO_VERSION);
+            return 0;
+        }
+    }
+    return -1;
+}
 
 // What the core must show the user while the settings load (a hot key that cannot be registered).
 class CMessageBoxUserMessages : public IUserMessages {
@@ -86,12 +121,15 @@ std::wstring StartingLanguage(bool languageFound, const std::wstring& language, 
 }
 
 int RunNorvalo(int argc, char** argv) {
+    if (const int status = AnswerInformationRequest(argc, argv); status >= 0) return status;
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Norvalo"));
     QApplication::setApplicationName(QStringLiteral("Norvalo"));
     QApplication::setApplicationDisplayName(QStringLiteral("Norvalo"));
     QApplication::setApplicationVersion(QString::fromWCharArray(kVersion));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/res/128")));
+    // The installed desktop entry: the desktop shows its name and icon for the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fi.norvalo.Norvalo"));
 
     // A second start hands over to the first before it touches anything of its own, so the running
     // instance's application log stays as it is.

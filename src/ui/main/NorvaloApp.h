@@ -10,7 +10,8 @@ namespace norvalo {
 std::wstring StartingLanguage(bool languageFound, const std::wstring& language, bool userLanguageIsFinnish);
 
 // Brings the program up, runs its event loop and takes it down again; the process's exit code.
-// "--settings FILE" uses that settings file instead of the program's own.
+// "--settings FILE" uses that settings file instead of the program's own; "--help" and "--version"
+// print and end at once, without a display.
 int RunNorvalo(int argc, char** argv);
 
 }  // namespace norvalo
