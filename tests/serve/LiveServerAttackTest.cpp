@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "LiveServerFixture.h"
 #include "platform/FileDescriptor.h"
 #include "serve/LiveServer.h"
 #include "serve/LiveSnapshot.h"
@@ -38,33 +39,7 @@ using test::EventStreamClient;
 using test::HttpGet;
 using ::testing::HasSubstr;
 
-class LiveServerAttackTest : public testing::Test {
-protected:
-    LiveServerAttackTest() {
-        test::SetSmallEveningRules(settings);
-        settings.SetStyleSheetFile(test::SourceTreePath("data/data/teamlaystyles.css").wstring());
-    }
-
-    std::unique_ptr<CLiveServer> StartServer(LiveServerOptions options = {}) {
-        options.address = "127.0.0.1";
-        options.port = 0;
-        if (options.overlayStyleSheet.empty()) options.overlayStyleSheet = ShippedStyleSheet();
-        if (options.shippedStyleSheet.empty()) options.shippedStyleSheet = ShippedStyleSheet();
-        auto server = std::make_unique<CLiveServer>(options);
-        std::string error;
-        EXPECT_TRUE(server->Start(error)) << error;
-        return server;
-    }
-
-    static std::filesystem::path ShippedStyleSheet() { return test::SourceTreePath("data/data/liveoverlay.css"); }
-
-    void Publish(CLiveServer& server) { server.Publish(MakeLiveSnapshot(teamPlay, ++version, "run1")); }
-
-    CTeamPlaySettings settings;
-    CTeamPlay teamPlay{&settings};
-    test::CompetitionBuilder games;
-    uint64_t version = 0;
-};
+class LiveServerAttackTest : public test::LiveServerFixture {};
 
 // How long a fresh client waits for a whole answer.
 template <typename Request>

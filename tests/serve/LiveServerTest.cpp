@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "LiveServerFixture.h"
 #include "serve/LiveServer.h"
 #include "serve/LiveSnapshot.h"
 #include "support/CompetitionBuilder.h"
@@ -32,30 +33,7 @@ using test::HttpGet;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-class LiveServerTest : public testing::Test {
-protected:
-    LiveServerTest() {
-        test::SetSmallEveningRules(settings);
-        settings.SetStyleSheetFile(test::SourceTreePath("data/data/teamlaystyles.css").wstring());
-    }
-
-    std::unique_ptr<CLiveServer> StartServer(LiveServerOptions options = {}) {
-        options.address = "127.0.0.1";
-        options.port = 0;
-        if (options.overlayStyleSheet.empty()) options.overlayStyleSheet = test::SourceTreePath("data/data/liveoverlay.css");
-        auto server = std::make_unique<CLiveServer>(options);
-        std::string error;
-        EXPECT_TRUE(server->Start(error)) << error;
-        return server;
-    }
-
-    void Publish(CLiveServer& server) { server.Publish(MakeLiveSnapshot(teamPlay, ++version, "run1")); }
-
-    CTeamPlaySettings settings;
-    CTeamPlay teamPlay{&settings};
-    test::CompetitionBuilder games;
-    uint64_t version = 0;
-};
+class LiveServerTest : public test::LiveServerFixture {};
 
 TEST_F(LiveServerTest, JsonEqualsTheStandingsTheCommandLinePrints) {
     test::PlaySmallEvening(games, teamPlay);
